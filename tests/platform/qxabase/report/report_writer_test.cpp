@@ -1,0 +1,356 @@
+// The page model: what the report's calls put on which line of which page,
+// checked through the run's plain text.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qxabase/report.h"
+#include "report_test_support.h"
+#include "sample_report.h"
+
+namespace {
+
+using reporttest::ExpectGolden;
+using reporttest::ReadAll;
+
+class ReportWriterTest : public reporttest::ScriptedReportTest {
+ protected:
+  // Opens a bare run for the cases below: 40 columns, no footer.
+  void OpenBare(int lineWidth = 40) {
+    info_ = TagRepInfo{};
+    info_.lineWidth = lineWidth;
+    ASSERT_EQ(ReportOpen(&info_, "Cases"), 1);
+  }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    std::string text = ReportText(&info_, "=====\n");
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+TagReportColumn Column(ReportColumnKind kind, const char* format, int x, const void* value) {
+  TagReportColumn c;
+  c.kind = kind;
+  std::snprintf(c.format, sizeof c.format, "%s", format);
+  c.x = static_cast<std::uint16_t>(x);
+  c.value = value;
+  return c;
+}
+
+TEST_F(ReportWriterTest, TwoPageReportMatchesItsGoldenText) {
+  ASSERT_EQ(sample::OpenCustomerBalances(&info_, kDestPreview, nullptr), 1);
+  const std::string text = ReportText(&info_);
+  ExpectGolden(text, "customer_balances.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "two pages";
+  EXPECT_EQ(info_.pageLength, 12);
+  EXPECT_EQ(info_.links, 1) << "the preview takes links";
+}
+
+TEST_F(ReportWriterTest, TextFileHoldsThePrintedText) {
+  const std::string path = dir_.File("balances.txt");
+  ASSERT_EQ(sample::OpenCustomerBalances(&info_, kDestTextFile, path.c_str()), 1);
+  const std::string text = ReportText(&info_);
+  EXPECT_EQ(info_.links, 0) << "a text file takes no links";
+  EXPECT_EQ(ReportClose(&info_), 0);
+  EXPECT_EQ(ReadAll(path), text);
+  EXPECT_EQ(info_.run, nullptr);
+}
+
+TEST_F(ReportWriterTest, HeadingBlockBesideTitleAdvancesByTheLargerPlusOne) {
+  // A heading of 4 lines beside a title of 2: the page heading's next line is 5.
+  OpenBare(80);
+  ReportPageStart(&info_, 0, 1);
+  const int kept = info_.lineCount;
+  ReportBlockBegin(&info_, kFontHeading);
+  for (const char* t : {"Closing Date : 03/15/25", "Sorted by... : Code", "Ranked by... : Name"})
+    ReportWriteText(&info_, t, 1, 1);
+  ReportWriteText(&info_, "* Not Posted", 1, 1);
+  const int heading = ReportBlockEnd(&info_);
+  info_.lineCount = kept;
+  ReportBlockBegin(&info_, kFontTitle);
+  ReportWriteText(&info_, "AGING", -4, 1);
+  ReportWriteText(&info_, "RECEIVABLE", -4, 1);
+  const int title = ReportBlockEnd(&info_);
+  info_.lineCount = kept + 1 + std::max(heading, title);
+  EXPECT_EQ(heading, 4);
+  EXPECT_EQ(title, 2);
+  EXPECT_EQ(info_.lineCount, 5);
+  EXPECT_EQ(info_.font.number, kFontDetail) << "a block gives back the font in use before it";
+  const auto lines = Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " Closing Date : 03/15/25" + std::string(13, ' ') + "AGING");
+  EXPECT_EQ(lines[1], " Sorted by... : Code" + std::string(15, ' ') + "RECEIVABLE");
+}
+
+TEST_F(ReportWriterTest, PositionCodesOfWriteText) {
+  OpenBare(40);
+  struct Case {
+    const char* text;
+    int x;
+    int feeds;
+  };
+  const Case cases[] = {
+      {"centre", -4, 1},  {"right", -3, 1}, {"left half", -5, 0}, {"right half", -6, 1},
+      {"at 5", 5, 0},     {"+more", -1, 1}, {"flush", -2, 1},
+  };
+  for (const Case& c : cases) ReportWriteText(&info_, c.text, c.x, c.feeds);
+  const std::vector<std::string> expected = {
+      "                 centre",
+      "                                   right",
+      "     left half           right half",
+      "     at 5+more",
+      "flush",
+  };
+  const auto lines = Lines();
+  ASSERT_GE(lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+}
+
+TEST_F(ReportWriterTest, BlanksOfAFieldNeverEraseTextAlreadyOnTheLine) {
+  OpenBare();
+  double total = 99.5;
+  TagReportColumn totals[] = {
+      Column(kColumnText, "%-30s", 0, "account name"),
+      Column(kColumnAmount, "%12.2f", 20, &total),
+      TagReportColumn{},
+  };
+  totals[0].hidden = 1;
+  ReportWriteText(&info_, "Subtotal West:", 1, 0);
+  ReportWriteColumns(&info_, totals, 1);
+  EXPECT_EQ(Lines()[0], " Subtotal West:            99.50");
+}
+
+TEST_F(ReportWriterTest, RulesSkipHiddenColumnsAndFollowFieldWidths) {
+  OpenBare();
+  double debit = 10, credit = 20;
+  TagReportColumn row[] = {
+      Column(kColumnText, "%-10s", 0, "Account"),
+      Column(kColumnAmount, "%8.2f", 12, &debit),
+      Column(kColumnAmount, "%8.2f", 22, &credit),
+      TagReportColumn{},
+  };
+  row[0].hidden = 1;
+  ReportWriteRule(&info_, row, 1, '-');
+  ReportWriteColumns(&info_, row, 1);
+  ReportWriteRule(&info_, row, 0, '=');
+  ReportWriteRule(&info_, row, 1, '_');  // a second rule on the same line replaces the first
+  const auto lines = Lines();
+  EXPECT_EQ(lines[0], "            --------  --------");
+  EXPECT_EQ(lines[1], "               10.00     20.00");
+  EXPECT_EQ(lines[2], "            ________  ________");
+}
+
+TEST_F(ReportWriterTest, RowKindsAreLineFeeds) {
+  OpenBare();
+  TagReportColumn a[] = {Column(kColumnText, "%s", 0, "part one"), TagReportColumn{}};
+  TagReportColumn b[] = {Column(kColumnText, "%s", 10, "part two"), TagReportColumn{}};
+  ReportWriteColumns(&info_, a, 0);  // stays on the line
+  ReportWriteColumns(&info_, b, 2);  // ends it, one empty line after
+  ReportWriteColumns(&info_, a, 1);
+  EXPECT_EQ(info_.lineCount, 3);
+  const auto lines = Lines();
+  EXPECT_EQ(lines[0], "part one  part two");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "part one");
+}
+
+TEST_F(ReportWriterTest, PagesStartOnlyWhenTheCurrentOneHoldsSomething) {
+  OpenBare();
+  ReportNewPage(&info_);  // nothing written yet: no empty first page
+  ReportPageStart(&info_, 0, 1);
+  ReportWriteText(&info_, "first", 0, 1);
+  ReportPageStart(&info_, 0, 2);  // the page holds a line: a new page
+  ReportWriteText(&info_, "second", 0, 1);
+  ReportNewPage(&info_);
+  ReportNewPage(&info_);  // the report ends with new pages: none is left empty
+  EXPECT_EQ(ReportText(&info_, "|"), "first\n|second\n");
+}
+
+TEST_F(ReportWriterTest, FooterNumbersPagesOfReportPages) {
+  OpenBare(40);
+  info_.reportPage = 1;
+  ReportWriteText(&info_, "one", 0, 1);
+  ReportPageStart(&info_, 7, 1);  // renumbered
+  ReportWriteText(&info_, "two", 0, 1);
+  EXPECT_EQ(ReportText(&info_, "|"),
+            "one\n\n03/15/25                     Page 1 of 2\n|two\n\n03/15/25                     Page 7 of 2\n");
+}
+
+TEST_F(ReportWriterTest, BlockEndCountsALineNotYetEnded) {
+  OpenBare();
+  ReportBlockBegin(&info_, kFontHeading);
+  ReportWriteText(&info_, "one", 0, 1);
+  ReportWriteText(&info_, "two", 0, 0);
+  EXPECT_EQ(ReportBlockEnd(&info_), 2);
+}
+
+TEST_F(ReportWriterTest, FontsAreKeptAndGivenBack) {
+  OpenBare();
+  ReportSetFont(&info_, kFontTitle);
+  EXPECT_EQ(info_.font.number, kFontTitle);
+  EXPECT_NE(info_.font.style & kFontBold, 0);
+  const TagRepFont kept = info_.font;
+  ReportSetFont(&info_, kFontColumnHeading);
+  ReportSetFont(&info_, &kept);
+  EXPECT_EQ(info_.font.number, kFontTitle);
+}
+
+TEST_F(ReportWriterTest, AutomaticPageBreakWhenTheReportAsksForIt) {
+  OpenBare();
+  info_.autoPageBreak = 1;
+  info_.pageLength = 2;
+  for (const char* t : {"a", "b", "c"}) ReportWriteText(&info_, t, 0, 1);
+  EXPECT_EQ(ReportText(&info_, "|"), "a\nb\n|c\n");
+}
+
+TEST_F(ReportWriterTest, MergedLineGoesUnderItsPlacedColumns) {
+  OpenBare();
+  char amount[] = "1,250.00";
+  TagReportColumn field[] = {Column(kColumnMerge, "%s", 20, amount), TagReportColumn{}};
+  ReportWriteColumns(&info_, field, 0);
+  MergeRecordWrite(&info_, "Balance due\xB7now:");
+  EXPECT_EQ(Lines()[0], "Balance due now:    1,250.00");
+  EXPECT_EQ(info_.lineCount, 1);
+}
+
+TEST_F(ReportWriterTest, SavedRunShowsAsTheSelectionAboveTheFirstPage) {
+  OpenBare();
+  TagSavedRunInfo saved{kDrillRunReport, 1, 337, {}};
+  std::snprintf(saved.params, sizeof saved.params,
+                "input='usersel' sortfld='Customer Code' sortfrom='' rankfld='O''Brien' output='x.htm'");
+  ReportWriteSelParams(&info_, &saved);
+  ReportWriteText(&info_, "body", 0, 1);
+  EXPECT_EQ(ReportText(&info_), "Selection: sortfld 'Customer Code'  rankfld 'O'Brien'\n\nbody\n");
+}
+
+TEST_F(ReportWriterTest, OutOfRangeValuesStayBounded) {
+  OpenBare();
+  info_.lineCount = 1 << 30;  // a wild line count
+  ReportWriteText(&info_, "far", 5000, 1);
+  ReportSkipLines(&info_, 1 << 30);
+  EXPECT_LE(info_.lineCount, 20000);
+  EXPECT_LT(ReportText(&info_).size(), 100000u);
+}
+
+TEST_F(ReportWriterTest, ARunThatIsNotOpenTakesNothing) {
+  TagRepInfo never{};
+  EXPECT_EQ(ReportWriteText(&never, "x", 0, 1), 0);
+  EXPECT_EQ(ReportWriteColumns(&never, nullptr, 1), 0);
+  EXPECT_EQ(ReportBlockEnd(&never), 0);
+  EXPECT_EQ(ReportTestReady(&never), 1);
+  EXPECT_EQ(ReportText(&never), "");
+  EXPECT_EQ(ReportClose(&never), 0);
+  EXPECT_EQ(ReportClose(nullptr), 0);
+
+  // A copy of an open run's TagRepInfo made before it was closed does not
+  // reach the closed run.
+  OpenBare();
+  TagRepInfo copy = info_;
+  ReportClose(&info_);
+  EXPECT_EQ(ReportWriteText(&copy, "late", 0, 1), 0);
+  EXPECT_EQ(ReportText(&copy), "");
+}
+
+TEST_F(ReportWriterTest, RunsStackWhileAnotherIsOpen) {
+  // A form run keeps a copy of its TagRepInfo, opens an alignment run on the
+  // same record, closes it and puts the copy back: the first run goes on.
+  info_ = TagRepInfo{};
+  info_.destinationGiven = 1;
+  info_.destination = kDestTextFile;
+  std::snprintf(info_.filePath, sizeof info_.filePath, "%s", dir_.File("outer.txt").c_str());
+  ASSERT_EQ(ReportOpen(&info_, "Outer"), 1);
+  ReportWriteText(&info_, "outer line", 0, 1);
+  const TagRepInfo kept = info_;
+  std::snprintf(info_.filePath, sizeof info_.filePath, "%s", dir_.File("inner.txt").c_str());
+  ASSERT_EQ(ReportOpen(&info_, "Inner"), 1);
+  ReportWriteText(&info_, "inner line", 0, 1);
+  ReportClose(&info_);
+  info_ = kept;
+  ReportWriteText(&info_, "outer again", 0, 1);
+  ReportClose(&info_);
+  EXPECT_EQ(ReadAll(dir_.File("inner.txt")), "inner line\n");
+  EXPECT_EQ(ReadAll(dir_.File("outer.txt")), "outer line\nouter again\n");
+}
+
+TEST_F(ReportWriterTest, DiscardedRunDeliversNothing) {
+  const std::string path = dir_.File("none.htm");
+  ASSERT_EQ(sample::OpenCustomerBalances(&info_, kDestHtmlFile, path.c_str()), 1);
+  info_.discard = 1;
+  EXPECT_EQ(ReportClose(&info_), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(ReportWriterTest, TestModeAndDefaults) {
+  OpenBare();
+  EXPECT_EQ(info_.destination, kDestPreview) << "no destination given: the preview";
+  EXPECT_NE(ReportTestMode(&info_, 4), 0) << "the preview keeps a saved run";
+  EXPECT_NE(ReportTestMode(&info_, 1), 0);
+  EXPECT_EQ(ReportTestMode(&info_, 2), 0);
+  EXPECT_EQ(ReportTestReady(&info_), 0);
+  EXPECT_EQ(info_.copies, 1);
+  EXPECT_EQ(info_.pageLength, 66) << "a form (no report page) uses the whole sheet at 6 lines an inch";
+  ReportClose(&info_);
+
+  struct Case {
+    std::uint8_t reportPage, landscape, lpi;
+    int expected;
+  };
+  for (const Case& c : {Case{1, 0, 0, 60}, Case{1, 1, 0, 45}, Case{0, 1, 0, 51}, Case{1, 0, 8, 80}}) {
+    info_ = TagRepInfo{};
+    info_.reportPage = c.reportPage;
+    info_.landscape = c.landscape;
+    info_.linesPerInch = c.lpi;
+    ASSERT_EQ(ReportOpen(&info_, "Paper"), 1);
+    EXPECT_EQ(info_.pageLength, c.expected);
+    ReportClose(&info_);
+  }
+}
+
+// A selection screen that stays open after F10: the report hid its window
+// while it printed; the screen's standard hook shows it again.
+Window gScreen{};
+bool gShownAgain = false;
+int PrintAndStay(Form*, KeyCode) {
+  WinShow(&gScreen, 0);
+  return 0;
+}
+int Check(Form*, KeyCode) {
+  gShownAgain = WinTop() == &gScreen;
+  return 1;
+}
+
+TEST_F(ReportWriterTest, StandardReportCallbackShowsTheScreenAgain) {
+  Start("F10 Tab F2");
+  TagFormField fields[3] = {};
+  for (int i = 0; i < 2; ++i) {
+    fields[i].number = static_cast<std::uint8_t>(i + 1);
+    fields[i].row = static_cast<std::uint8_t>(i + 1);
+    fields[i].column = 12;
+    std::snprintf(fields[i].mask, sizeof fields[i].mask, "%%-10s");
+  }
+  Form form{};
+  gScreen = Window{};
+  FormBegin(&form);
+  ASSERT_EQ(FormFieldsCreate(&form, fields, 1), 1);
+  ASSERT_EQ(WinOpen(&gScreen, 5, 10, 6, 40, 1, 1, ' ', "Report"), 0);
+  FormAttachWindow(&gScreen, &form, 1);
+  form.eventHook = StandardReportCallback;
+  FormOnKey(&form, kKeyF10, PrintAndStay, "Print");
+  FormOnKey(&form, kKeyF2, Check, "Check");
+  gShownAgain = false;
+  FormRun(&form, 0);
+  WinClose(&gScreen, 1);
+  FormEnd(&form);
+  EXPECT_TRUE(gShownAgain);
+}
+
+}  // namespace
