@@ -113,9 +113,10 @@ void EncodeSegment(const Segment& seg, const std::string& collating, const unsig
   auto* dst = reinterpret_cast<unsigned char*>(out.data() + start);
   const bool alternate = (seg.flags & kKeyFlagAltCollating) && !collating.empty();
   const bool noCase = seg.flags & kKeyFlagNoCase;
+  const unsigned char* upper = noCase ? oem::UpperTable() : nullptr;
   auto mapText = [&](unsigned char c) -> unsigned char {
     if (alternate) return static_cast<unsigned char>(collating[c]);
-    if (noCase) return oem::ToUpper(c);
+    if (noCase) return upper[c];
     return c;
   };
   switch (seg.kind) {

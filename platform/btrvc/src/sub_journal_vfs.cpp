@@ -180,6 +180,10 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_base->xCurrent
 sqlite3_vfs g_vfs{};
 
 bool Register() {
+  // Before SQLite starts (the look-up below starts it): no memory
+  // statistics.  Nothing reads them, and keeping them takes a process-wide
+  // mutex on every allocation SQLite makes, some thirty per record written.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   g_base = sqlite3_vfs_find(nullptr);
   // Version 2 is all this file system offers (no system-call overrides).
   if (g_base == nullptr || g_base->iVersion < 2) return false;

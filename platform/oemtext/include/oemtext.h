@@ -31,6 +31,9 @@ std::string FromUtf8(std::string_view utf8, char replacement = '?');
 // both cases (Ç/ç, Ü/ü, É/é, Ä/ä, Å/å, Æ/æ, Ö/ö, Ñ/ñ); other bytes unchanged.
 unsigned char ToUpper(unsigned char byte);
 unsigned char ToLower(unsigned char byte);
+// ToUpper of every byte, indexed by the byte: for loops over many bytes
+// (keys are folded a byte at a time).
+const unsigned char* UpperTable();
 
 // The system's one text comparison: case-insensitive (as ToUpper), with
 // trailing blanks and NULs ignored, so "Smith" == "SMITH   " == "smith\0\0".

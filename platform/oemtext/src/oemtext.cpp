@@ -43,7 +43,7 @@ constexpr std::array<std::pair<unsigned char, unsigned char>, 8> kCasePairs = {{
 struct CaseTables {
   std::array<unsigned char, 256> upper{};
   std::array<unsigned char, 256> lower{};
-  CaseTables() {
+  constexpr CaseTables() {
     for (int i = 0; i < 256; ++i) {
       upper[i] = lower[i] = static_cast<unsigned char>(i);
     }
@@ -58,10 +58,10 @@ struct CaseTables {
   }
 };
 
-const CaseTables& Cases() {
-  static const CaseTables tables;
-  return tables;
-}
+// Made by the compiler: no first-use guard on each look-up.
+constexpr CaseTables kCases{};
+
+const CaseTables& Cases() { return kCases; }
 
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
@@ -175,6 +175,7 @@ std::string FromUtf8(std::string_view utf8, char replacement) {
 
 unsigned char ToUpper(unsigned char byte) { return Cases().upper[byte]; }
 unsigned char ToLower(unsigned char byte) { return Cases().lower[byte]; }
+const unsigned char* UpperTable() { return Cases().upper.data(); }
 
 std::size_t TrimmedLength(std::string_view text) {
   std::size_t n = text.size();

@@ -617,7 +617,7 @@ void Transcribe(const Document& doc) {
 }  // namespace
 
 void RunPreview(const Document& doc) {
-  if (ScreenIsScripted()) Transcribe(doc);
+  if (TranscriptOpen()) Transcribe(doc);
   Viewer viewer(doc);
   viewer.Run();
 }

@@ -2,6 +2,7 @@
 #include "qxabase/status_box.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,11 @@ struct Line {
   int width = 0;
   std::string format;
   Shows shows{};
+  // A plain "%s", "%Ns" or "%-Ns": the text padded to `padTo` by hand, the
+  // way printf would, without printf (the box shows a record a line).
+  bool plainText = false;
+  bool padLeft = false;
+  int padTo = 0;
 };
 
 struct Box {
@@ -78,7 +84,18 @@ Line MakeLine(int row, int column, std::string mask) {
     return l;
   }
   switch (l.format.back()) {
-    case 's': l.shows = Shows::kPrintfText; break;
+    case 's': {
+      l.shows = Shows::kPrintfText;
+      std::size_t i = 1;
+      l.padLeft = i < l.format.size() && l.format[i] == '-';
+      if (l.padLeft) ++i;
+      int pad = 0;
+      while (i < l.format.size() && l.format[i] >= '0' && l.format[i] <= '9' && pad < 1000)
+        pad = pad * 10 + (l.format[i++] - '0');
+      l.plainText = i + 1 == l.format.size();
+      l.padTo = pad;
+      break;
+    }
     case 'f':
     case 'e':
     case 'g': l.shows = Shows::kPrintfReal; break;
@@ -100,6 +117,20 @@ Line MakeLine(int row, int column, std::string mask) {
   return l;
 }
 
+// `text` padded with blanks to `width` (on the right when `left`, as "%-Ns"
+// does) into `out` of `size` bytes, cut to fit as snprintf cuts.
+void PadText(const char* text, int width, bool left, char* out, std::size_t size) {
+  const std::size_t length = std::strlen(text);
+  const std::size_t full = std::max(length, static_cast<std::size_t>(std::max(width, 0)));
+  const std::size_t blanks = full - length;
+  const std::size_t kept = std::min(full, size - 1);
+  for (std::size_t i = 0; i < kept; ++i) {
+    const bool blank = left ? i >= length : i < blanks;
+    out[i] = blank ? ' ' : text[left ? i : i - blanks];
+  }
+  out[kept] = '\0';
+}
+
 // The value's text into `out` (256 bytes), blank to the line's width for
 // none.
 void Render(const Line& l, const void* value, char* out) {
@@ -114,7 +145,13 @@ void Render(const Line& l, const void* value, char* out) {
   switch (l.shows) {
     case Shows::kDate: DateToText(out, *static_cast<const std::int32_t*>(value)); break;
     case Shows::kText: std::snprintf(out, kSize, "%s", static_cast<const char*>(value)); break;
-    case Shows::kPrintfText: std::snprintf(out, kSize, l.format.c_str(), static_cast<const char*>(value)); break;
+    case Shows::kPrintfText:
+      if (l.plainText) {
+        PadText(static_cast<const char*>(value), l.padTo, l.padLeft, out, kSize);
+        break;
+      }
+      std::snprintf(out, kSize, l.format.c_str(), static_cast<const char*>(value));
+      break;
     case Shows::kPrintfReal: std::snprintf(out, kSize, l.format.c_str(), *static_cast<const double*>(value)); break;
     case Shows::kChar: std::snprintf(out, kSize, "%c", *static_cast<const char*>(value)); break;
     case Shows::kPrintfInt:
@@ -130,15 +167,25 @@ void WriteLine(Box& b, const Line& l, int column, const char* text) {
     WinWriteAt(&b.window, l.row, column, text);
     return;
   }
-  std::string shown(text, n);
-  shown.append(static_cast<std::size_t>(l.width) - n, ' ');
-  WinWriteAt(&b.window, l.row, column, shown.c_str());
+  char shown[512];
+  const auto width = static_cast<std::size_t>(l.width);
+  if (width >= sizeof shown) {
+    std::string wide(text, n);
+    wide.append(width - n, ' ');
+    WinWriteAt(&b.window, l.row, column, wide.c_str());
+    return;
+  }
+  std::memcpy(shown, text, n);
+  std::memset(shown + n, ' ', width - n);
+  shown[width] = '\0';
+  WinWriteAt(&b.window, l.row, column, shown);
 }
 
 void ShowCount(Box& b) {
   if (!b.open) return;
-  char text[48];
-  std::snprintf(text, sizeof text, "Records: %ld", b.count);
+  char text[48] = "Records: ";
+  constexpr std::size_t kLabel = sizeof "Records: " - 1;
+  *std::to_chars(text + kLabel, text + sizeof text - 1, b.count).ptr = '\0';
   WinStatusText(&b.window, text);
 }
 

@@ -143,6 +143,8 @@ class ScriptDevice : public Device {
     }
   }
 
+  bool Transcribes() const override { return transcript_ != nullptr; }
+
   void Transcript(const std::string& text) override {
     if (!transcript_) return;
     std::fwrite(text.data(), 1, text.size(), transcript_);

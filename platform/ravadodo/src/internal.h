@@ -63,6 +63,8 @@ class Device {
   virtual void Shutdown() {}
   // Transcript (script device).
   virtual void Transcript(const std::string&) {}
+  // Whether Transcript writes anywhere: callers skip making the text else.
+  virtual bool Transcribes() const { return false; }
 };
 
 std::unique_ptr<Device> MakeScriptDevice(const std::string& keysText, const char* transcriptPath);

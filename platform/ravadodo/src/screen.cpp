@@ -112,7 +112,7 @@ void Present() {
   ui.device->Present(f);
 }
 
-bool Transcribing() { return State().device->Scripted(); }
+bool Transcribing() { return State().device->Transcribes(); }
 
 void TranscriptLine(const std::string& line) {
   Ui& ui = State();
@@ -245,6 +245,8 @@ std::string ScreenSnapshot() {
   for (const std::string& l : lines) out += l + "\n";
   return out;
 }
+
+bool TranscriptOpen() { return rv::Transcribing(); }
 
 void TranscriptNote(const char* kind, const char* text) {
   if (!rv::Transcribing()) return;

@@ -18,11 +18,26 @@ namespace {
 
 int gToday = 0;  // fixed today; 0 = the clock (or QX_TODAY)
 
-int TodayFromEnvironment() {
-  const char* t = std::getenv("QX_TODAY");
+int ParseToday(const char* t) {
   int y = 0, m = 0, d = 0;
   if (t && std::sscanf(t, "%d-%d-%d", &y, &m, &d) == 3) return daynum::FromCivil(y, m, d);
   return 0;
+}
+
+// QX_TODAY's day, parsed again only when its text changes: every audit-log
+// entry and every date field asks for today.
+int TodayFromEnvironment() {
+  static std::string lastText;
+  static int lastDay = 0;
+  static bool lastSet = false;
+  const char* t = std::getenv("QX_TODAY");
+  if (t == nullptr) return 0;
+  if (!lastSet || lastText != t) {
+    lastText = t;
+    lastDay = ParseToday(t);
+    lastSet = true;
+  }
+  return lastDay;
 }
 
 bool AllDigits(const std::string& s) {

@@ -120,6 +120,9 @@ std::string ScreenSnapshot();
 void TranscriptNote(const char* kind, const char* text);
 // writes the same entry in pieces, without holding its whole text: Begin,
 // then each piece of the text in order, then End (a long report's pages).
+// Whether a transcript is being written (QX_TRANSCRIPT with a key script or
+// without a terminal): what only the transcript would show need not be made.
+bool TranscriptOpen();
 void TranscriptNoteBegin(const char* kind);
 void TranscriptNoteMore(std::string_view text);
 void TranscriptNoteEnd();
