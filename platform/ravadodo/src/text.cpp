@@ -266,6 +266,18 @@ double NumRound(double value, int decimals) {
   const double a = std::fabs(value);
   // Below 1e-12 not one of the 15 digits reaches the tenth decimal.
   if (a < 1e-12) return 0.0;
+  // Most values are already near a multiple of the unit they are rounded
+  // to.  Below 10^12 units the 15 digits stand within 0.005 of a unit from
+  // the binary value, so one that lies more than 0.01 of a unit from a
+  // half rounds to the nearest multiple either way, and to the same double.
+  // A zero result takes the long way (it keeps the sign that way gives).
+  if (const double scaled = a * kPow10[decimals]; scaled < 1e12) {
+    const double nearest = std::round(scaled);
+    if (nearest != 0.0 && std::fabs(scaled - nearest) < 0.49) {
+      const double r = nearest / kPow10[decimals];
+      return value < 0 ? -r : r;
+    }
+  }
   std::uint64_t digits = 0;
   int exponent = 0;
   if (a < 999999999999999.5 && SignificantDigits(a, &digits, &exponent)) {

@@ -189,10 +189,13 @@ std::string TrimField(const char (&field)[N]) {
 // --- Values a row points at -----------------------------------------------------------
 
 // Writes `text` into a row's value buffer, cut to the N - 1 characters it
-// holds.
+// holds, and ended at a NUL inside it as "%.*s" would end it.
 template <std::size_t N>
 void SetRowText(char (&out)[N], std::string_view text) {
-  std::snprintf(out, N, "%.*s", static_cast<int>(text.size()), text.data());
+  const std::size_t most = text.size() < N - 1 ? text.size() : N - 1;
+  const std::size_t n = most == 0 ? 0 : strnlen(text.data(), most);
+  if (n > 0) std::memcpy(out, text.data(), n);
+  out[n] = '\0';
 }
 
 // An amount in whole cents, rounded to two decimals as the system rounds
