@@ -75,33 +75,70 @@ bool FindUnsoundIn(const Layout& layout, std::span<const std::uint8_t> image, st
   return false;
 }
 
-// Where a layout's numbers lie, flattened (sub-records and arrays unrolled):
-// every record read is checked, and most are sound, so the check reads
-// these places and walks the layout only to name a number found unsound.
-struct NumberPlace {
-  std::uint32_t offset;
-  bool wide;  // 8 bytes, else a 4-byte float
+// Where a layout's numbers lie, flattened (sub-records and arrays unrolled)
+// and split by width, each list in field order: every record read is
+// checked, and most are sound, so the check reads these places in two
+// tight loops and walks the layout only to name a number found unsound.
+struct NumberPlaces {
+  std::vector<std::uint32_t> wide;    // 8-byte numbers
+  std::vector<std::uint32_t> narrow;  // 4-byte floats
 };
 
-void FlattenNumbers(const Layout& layout, std::size_t base, std::vector<NumberPlace>& out) {
+void FlattenNumbers(const Layout& layout, std::size_t base, NumberPlaces& out) {
   for (const FieldDef& f : layout.fields) {
     for (std::size_t i = 0; i < f.count; ++i) {
       const std::size_t at = base + f.offset + i * f.size;
-      if (f.type == FieldType::kFloat64 || f.type == FieldType::kFloat32)
-        out.push_back({static_cast<std::uint32_t>(at), f.type == FieldType::kFloat64});
+      if (f.type == FieldType::kFloat64)
+        out.wide.push_back(static_cast<std::uint32_t>(at));
+      else if (f.type == FieldType::kFloat32)
+        out.narrow.push_back(static_cast<std::uint32_t>(at));
       else if (f.type == FieldType::kGroup)
         FlattenNumbers(*f.group, at, out);
     }
   }
 }
 
-const std::vector<NumberPlace>& NumbersOf(const Layout& layout) {
+const NumberPlaces& NumbersOf(const Layout& layout) {
+  // The layouts a thread asked for last, without the lock: a run reads a
+  // handful of files over and over.
+  constexpr std::size_t kRecent = 8;
+  thread_local const Layout* recentLayouts[kRecent] = {};
+  thread_local const NumberPlaces* recentPlaces[kRecent] = {};
+  thread_local std::size_t next = 0;
+  for (std::size_t i = 0; i < kRecent; ++i) {
+    if (recentLayouts[i] == &layout) return *recentPlaces[i];
+  }
   static std::mutex mutex;
-  static std::unordered_map<const Layout*, std::vector<NumberPlace>> flattened;
+  static std::unordered_map<const Layout*, NumberPlaces> flattened;
   const std::lock_guard<std::mutex> guard(mutex);
   auto [it, made] = flattened.try_emplace(&layout);
   if (made) FlattenNumbers(layout, 0, it->second);
+  // Elements of an unordered_map stay where they are as it grows.
+  recentLayouts[next] = &layout;
+  recentPlaces[next] = &it->second;
+  next = (next + 1) % kRecent;
   return it->second;
+}
+
+// Whether every number of `image` at `places` is sound.  A short record
+// ends the look at its end (fields do not overlap, so the two lists end at
+// the same field).
+bool AllSound(const NumberPlaces& places, std::span<const std::uint8_t> image) {
+  const std::uint8_t* data = image.data();
+  const std::size_t size = image.size();
+  for (const std::uint32_t at : places.wide) {
+    if (at + 8u > size) break;
+    double value;
+    std::memcpy(&value, data + at, sizeof value);
+    if (!IsSoundAmount(value)) return false;
+  }
+  for (const std::uint32_t at : places.narrow) {
+    if (at + 4u > size) break;
+    float value;
+    std::memcpy(&value, data + at, sizeof value);
+    if (!IsSoundAmount(value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,24 +146,7 @@ const std::vector<NumberPlace>& NumbersOf(const Layout& layout) {
 bool FindUnsoundNumber(const FileDef& file, std::span<const std::uint8_t> image, UnsoundNumber* out) {
   const Layout* layout = LayoutOf(file, image);
   if (layout == nullptr) return false;
-  bool sound = true;
-  for (const NumberPlace& p : NumbersOf(*layout)) {
-    // The places come in field order: a short record ends the look.
-    if (p.offset + (p.wide ? 8u : 4u) > image.size()) break;
-    double value = 0;
-    if (p.wide) {
-      std::memcpy(&value, image.data() + p.offset, sizeof value);
-    } else {
-      float v = 0;
-      std::memcpy(&v, image.data() + p.offset, sizeof v);
-      value = v;
-    }
-    if (!IsSoundAmount(value)) {
-      sound = false;
-      break;
-    }
-  }
-  return !sound && FindUnsoundIn(*layout, image, 0, nullptr, out);
+  return !AllSound(NumbersOf(*layout), image) && FindUnsoundIn(*layout, image, 0, nullptr, out);
 }
 
 // ---- Settings -------------------------------------------------------------------
