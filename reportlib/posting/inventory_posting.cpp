@@ -406,11 +406,7 @@ bool CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
   product->valueOnHand = NumRound(product->valueOnHand + value, 2);
   product->quantityOnHand += tran_.quantity;
   product->secondQuantityOnHand += tran_.quantity;
-  // An emptied product keeps its average, so that the next stock-out is
-  // still priced at it.
-  if (!NumIsZero(product->quantityOnHand))
-    product->averageCost =
-        NumRound(NumDivide(product->valueOnHand, NumDivide(product->quantityOnHand, divisor)), 4);
+  posting::SetAverageCost(product);
   const int status = BtrvWriteOp(kOpUpdate, products_, nullptr, product, sizeof *product);
   if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileProducts);
   return true;
