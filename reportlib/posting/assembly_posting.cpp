@@ -21,11 +21,14 @@
 //
 // Every account a transaction's share posts to is checked before its unit
 // writes anything: the inventory account as the run starts, the service
-// account for each transaction with a service cost (until it is found).  A
-// transaction whose account cannot take its share, or that would move a
-// product carrying no stock (its assembled product or a product component),
-// is asked about and, unless the run is stopped, left untouched.  The
-// summary shows the debits and credits of the lines written.
+// account for each transaction with a service cost (until it is found); a
+// summary account is refused as a missing one is.  A transaction whose
+// account cannot take its share, that has no component lines, or that would
+// move a product carrying no stock (its assembled product or a product
+// component), is asked about and, unless the run is stopped, left
+// untouched.  Costs and values are taken at the cent, once, so the products,
+// their activity and the ledger move by the same figures.  The summary shows
+// the debits and credits of the lines written.
 #include "posting/assembly_posting.h"
 
 #include <cstdio>
@@ -75,6 +78,8 @@ constexpr int kMsgAccountMissing = 1371;  // %1 account, %2 transaction
 constexpr int kMsgShort = 1373;           // %1 component, %2 transaction
 constexpr int kMsgNoStock = 1381;         // %1 product, %2 transaction
 constexpr int kMsgValueDiffers = 1429;    // %1 transaction, %2 its value, %3 its components' costs
+constexpr int kMsgNoComponents = 1439;    // %1 transaction
+constexpr int kMsgSummaryAccount = 1441;  // %1 account, %2 transaction
 
 constexpr char kJournal[] = "AS";
 constexpr char kLineText[] = "Summary Assembly Post";
@@ -140,22 +145,24 @@ std::string Trimmed(const char* text, std::size_t width) {
   return s;
 }
 
-// Checks the G/L account `account` once: missing, the user chooses (1 stop,
-// else the transaction is skipped); another failure stops.
+// Checks the G/L account `account` once: missing, or a summary account that
+// postings may not book to, the user chooses (1 stop, else the transaction
+// is skipped); another failure stops.
 Step CheckAccount(Run& r, const char* account) {
   records::GLAccount record{};
   const int status = PostReadAccount(1, r.accounts, account, &record, &r.work);
-  if (status == kStatusOk) return Step::kGoOn;
-  if (status == kStatusKeyNotFound || status == kStatusEndOfFile) {
-    const std::string code = Trimmed(account, 11);
+  if (status == kStatusOk && !record.IsSummary()) return Step::kGoOn;
+  const std::string code = Trimmed(account, 11);
+  if (status == kStatusOk)
+    return Answer(MsgShowArgs(kMsgSummaryAccount, 268, kButtonsStopSkip, 1, code.c_str(), r.number, 0));
+  if (status == kStatusKeyNotFound || status == kStatusEndOfFile)
     return Answer(MsgShowArgs(kMsgAccountMissing, 268, kButtonsStopSkip, 1, code.c_str(), r.number, 0));
-  }
   return RecordError(status, kOpGetEqual, records::kFileGLAccounts);
 }
 
 // Reads the component lines of the header in hand, calling `each` with
-// every line; `each` returns kGoOn to read on.  kSkip when the header has no
-// lines (and `each` did not end the walk otherwise).
+// every line; `each` returns kGoOn to read on.  kSkip when `each` answered
+// it for a line, kStop when it or a read stopped the run.
 template <class Each>
 Step ForEachComponent(Run& r, const AssemblyHeader& header, Each each) {
   char key[255] = {};
@@ -163,11 +170,9 @@ Step ForEachComponent(Run& r, const AssemblyHeader& header, Each each) {
   AssemblyComponent line{};
   int op = kOpGetGreaterOrEqual;
   int status = BtrvGetOp(op, r.components, key, &line, sizeof line);
-  bool any = false;
   Step result = Step::kGoOn;
   while (status == kStatusOk &&
          std::memcmp(line.transactionNumber, header.transactionNumber, sizeof line.transactionNumber) == 0) {
-    any = true;
     const Step s = each(line);
     if (s == Step::kStop) return s;
     if (s == Step::kSkip) result = Step::kSkip;
@@ -176,8 +181,29 @@ Step ForEachComponent(Run& r, const AssemblyHeader& header, Each each) {
   }
   if (status != kStatusOk && status != kStatusEndOfFile)
     return RecordError(status, op, records::kFileAssemblyComponents);
-  return any ? result : Step::kSkip;
+  return result;
 }
+
+// An assembly without component lines would move its assembled product
+// with nothing taken from stock or given back for it.  Whether or not the
+// run checks first, it is named and asked about (1 stop, else skip): it is
+// never passed over without a word, as it would stay unposted for good.
+Step CheckHasComponents(Run& r, const AssemblyHeader& header) {
+  long lines = 0;
+  const Step s = ForEachComponent(r, header, [&](const AssemblyComponent&) {
+    ++lines;
+    return Step::kGoOn;
+  });
+  if (s == Step::kStop || lines != 0) return s;
+  return Answer(MsgShowArgs(kMsgNoComponents, 269, kButtonsStopSkip, 1, r.number, 0));
+}
+
+// What a component line costs and what a header is worth, each rounded to
+// the cent once: the product's value, its activity record and the G/L lines
+// all take that one figure, so that the inventory account stays with the
+// products whatever fraction of a cent the entry carried.
+double CostOf(const AssemblyComponent& line) { return NumRound(line.cost, 2); }
+double ValueOf(const AssemblyHeader& header) { return NumRound(header.value, 2); }
 
 bool ShortAndNoOverride(const AssemblyComponent& line) {
   return line.quantityShort > 0 && Unflagged(line.overrideFlag);
@@ -219,7 +245,7 @@ Step ServiceCost(Run& r, const AssemblyHeader& header, double* total) {
     if (status != kStatusKeyNotFound) return RecordError(status, kOpGetEqual, records::kFileProducts);
     records::ServiceRecord service{};
     status = PostReadRecordWork(r.services, records::kFileServices, code.c_str(), &service, &r.work);
-    if (status == kStatusOk) *total += line.consumeLetter == 'A' ? line.cost : -line.cost;
+    if (status == kStatusOk) *total += line.consumeLetter == 'A' ? CostOf(line) : -CostOf(line);
     else if (status != kStatusKeyNotFound) return RecordError(status, kOpGetEqual, records::kFileServices);
     return Step::kGoOn;
   });
@@ -258,11 +284,11 @@ Step CheckStockCarried(Run& r, const AssemblyHeader& header) {
 Step CheckValue(Run& r, const AssemblyHeader& header) {
   double costs = 0;
   const Step s = ForEachComponent(r, header, [&](const AssemblyComponent& line) {
-    costs += NumRound(line.cost, 2);
+    costs += CostOf(line);
     return Step::kGoOn;
   });
   if (s == Step::kStop) return s;
-  const double value = NumRound(header.value, 2);
+  const double value = ValueOf(header);
   costs = NumRound(costs, 2);
   if (NumEqual(value, costs)) return Step::kGoOn;
   return Answer(MsgShowArgs(kMsgValueDiffers, 269, kButtonsStopSkip, 1, r.number, value, costs, 0));
@@ -316,11 +342,6 @@ Step UpdateProduct(Run& r, TagProduct* product) {
   return Step::kGoOn;
 }
 
-double AverageCost(const TagProduct& p) {
-  const int divisor = p.purchaseUnitFactor < 1 ? 1 : p.purchaseUnitFactor;
-  return NumRound(NumDivide(p.valueOnHand, NumDivide(p.quantityOnHand, divisor)), 4);
-}
-
 // Posts the component lines: products give up (or take back) their stock
 // and value; services add their cost to *serviceTotal.
 Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) {
@@ -335,24 +356,25 @@ Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) 
         return Step::kStop;
       }
       const bool consumed = line.consumeLetter == 'A';
+      const double cost = CostOf(line);
       char kind;
       double quantity;
       if (consumed) {
         quantity = Unflagged(line.overrideFlag) ? line.quantityNeeded : line.quantityNeeded - line.quantityShort;
-        product.quantityOnHand -= quantity;
-        product.secondQuantityOnHand -= quantity;
-        product.valueOnHand = NumRound(product.valueOnHand - line.cost, 2);
+        product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - quantity);
+        product.secondQuantityOnHand = posting::StockQuantity(product.secondQuantityOnHand - quantity);
+        product.valueOnHand = NumRound(product.valueOnHand - cost, 2);
         kind = '5';
         quantity = -quantity;
       } else {
         quantity = line.quantityNeeded;
-        product.quantityOnHand += quantity;
-        product.valueOnHand = NumRound(product.valueOnHand + line.cost, 2);
-        if (product.quantityOnHand != 0) product.averageCost = AverageCost(product);
+        product.quantityOnHand = posting::StockQuantity(product.quantityOnHand + quantity);
+        product.valueOnHand = NumRound(product.valueOnHand + cost, 2);
+        posting::SetAverageCost(&product);
         kind = '1';
       }
       if (UpdateProduct(r, &product) == Step::kStop) return Step::kStop;
-      return WriteActivity(r, header, product, kind, quantity, consumed ? -line.cost : line.cost);
+      return WriteActivity(r, header, product, kind, quantity, consumed ? -cost : cost);
     }
     if (status != kStatusKeyNotFound) return RecordError(status, kOpGetEqual, records::kFileProducts);
     records::ServiceRecord service{};
@@ -362,11 +384,10 @@ Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) 
       return Step::kStop;
     }
     if (status != kStatusOk) return RecordError(status, kOpGetEqual, records::kFileServices);
-    *serviceTotal += line.consumeLetter == 'A' ? line.cost : -line.cost;
+    *serviceTotal += line.consumeLetter == 'A' ? CostOf(line) : -CostOf(line);
     return Step::kGoOn;
   });
-  // A transaction without lines still moves its assembled product.
-  return s == Step::kStop ? Step::kStop : Step::kGoOn;
+  return s;
 }
 
 // Moves the assembled product by the header's quantity and value.
@@ -381,21 +402,22 @@ Step PostAssembled(Run& r, const AssemblyHeader& header) {
   if (status != kStatusOk) return RecordError(status, kOpGetEqual, records::kFileProducts);
   const int divisor = product.purchaseUnitFactor < 1 ? 1 : product.purchaseUnitFactor;
   const double q = divisor * header.quantity;
-  const double v = header.value;
+  const double v = ValueOf(header);
   const bool assembled = header.IsAssembly();
   if (assembled) {
-    product.quantityOnHand += q;
+    product.quantityOnHand = posting::StockQuantity(product.quantityOnHand + q);
     product.valueOnHand = NumRound(product.valueOnHand + v, 2);
-    if (product.lastPurchaseDate <= header.date) {
+    // An assembly of no quantity says nothing of what one costs.
+    if (product.lastPurchaseDate <= header.date && !NumIsZero(header.quantity)) {
       product.lastCost = NumRound(NumDivide(v, header.quantity), 4);
       product.lastPurchaseDate = header.date;
     }
   } else {
-    product.quantityOnHand -= q;
-    product.secondQuantityOnHand -= q;
+    product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - q);
+    product.secondQuantityOnHand = posting::StockQuantity(product.secondQuantityOnHand - q);
     product.valueOnHand = NumRound(product.valueOnHand - v, 2);
   }
-  if (product.quantityOnHand != 0) product.averageCost = AverageCost(product);
+  posting::SetAverageCost(&product);
   if (UpdateProduct(r, &product) == Step::kStop) return Step::kStop;
   return WriteActivity(r, header, product, assembled ? '1' : '5', assembled ? q : -q, assembled ? v : -v);
 }
@@ -459,7 +481,7 @@ Step PostTransaction(Run& r, const AssemblyHeader& header) {
   double service = 0;
   if (PostComponents(r, header, &service) == Step::kStop) return Step::kStop;
   if (PostAssembled(r, header) == Step::kStop) return Step::kStop;
-  const double assembled = header.IsAssembly() ? header.value : -header.value;
+  const double assembled = header.IsAssembly() ? ValueOf(header) : -ValueOf(header);
   return PostShare(r, assembled, service);
 }
 
@@ -523,8 +545,11 @@ int PostAssemblyRun(PostingFrame* frame) {
       RecordError(status, r.work.operation, records::kFileAssemblyHeaders);
     return 1;
   }
-  // The inventory account takes every line of the run.
-  if (CheckAccount(r, r.iface->inventoryAccount) != Step::kGoOn) return 1;
+  // The inventory account takes every line of the run: it must be a detail
+  // account of the chart before anything is posted.
+  if (PostLedgersCheck(1, r.accounts, nullptr, r.iface, &r.work, {records::InterfaceRecord::kInventoryIndex}) !=
+      kStatusOk)
+    return 1;
 
   StatusBoxOpen(5, -1, -1, 3, 48, 0);
   StatusBoxTitle(kTitleAssemblyPost);
@@ -552,7 +577,8 @@ int PostAssemblyRun(PostingFrame* frame) {
         next();
         continue;
       }
-      Step checked = r.checkFirst ? CheckComponents(r, header) : Step::kGoOn;
+      Step checked = CheckHasComponents(r, header);
+      if (checked == Step::kGoOn && r.checkFirst) checked = CheckComponents(r, header);
       if (checked == Step::kGoOn) checked = CheckStockCarried(r, header);
       if (checked == Step::kGoOn) checked = CheckValue(r, header);
       if (checked == Step::kGoOn) checked = CheckShareAccounts(r, header);

@@ -80,6 +80,7 @@ constexpr int kMsgNoInventoryAccount = 1673;
 constexpr int kMsgPeriodClosed = 1675;          // %1 transaction, %2 kind, %3 product, %4 date, %5 period
 constexpr int kMsgNoPeriod = 1677;              // %1 transaction, %2 kind, %3 product, %4 date
 constexpr int kMsgNoStock = 1679;               // %1 product, %2 transaction, %3 kind
+constexpr int kMsgAccountSummary = 1445;        // %1 account, %2 transaction
 
 constexpr char kJournal[] = "IA";
 constexpr char kLineDescription[] = "Summary Inventory Post";
@@ -281,9 +282,12 @@ CInventoryPost::Check CInventoryPost::CheckTransaction() {
   const std::string number = Number();
   records::GLAccount account{};
   int status = PostReadAccount(1, accounts_, tran_.glAccount, &account, &work_);
-  if (status == kStatusKeyNotFound || status == kStatusEndOfFile) {
+  // Missing, or a summary account that postings may not book to.
+  const bool summary = status == kStatusOk && account.IsSummary();
+  if (summary || status == kStatusKeyNotFound || status == kStatusEndOfFile) {
     const std::string code = ShownText(tran_.glAccount);
-    if (MsgShowArgs(kMsgAccountMissing, 403, kButtonsStopSkip, 1, code.c_str(), number.c_str(), 0) == kPostStop)
+    if (MsgShowArgs(summary ? kMsgAccountSummary : kMsgAccountMissing, 403, kButtonsStopSkip, 1, code.c_str(),
+                    number.c_str(), 0) == kPostStop)
       return Check::kStop;
     skip = true;
   } else if (status != kStatusOk) {
@@ -406,11 +410,7 @@ bool CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
   product->valueOnHand = NumRound(product->valueOnHand + value, 2);
   product->quantityOnHand += tran_.quantity;
   product->secondQuantityOnHand += tran_.quantity;
-  // An emptied product keeps its average, so that the next stock-out is
-  // still priced at it.
-  if (!NumIsZero(product->quantityOnHand))
-    product->averageCost =
-        NumRound(NumDivide(product->valueOnHand, NumDivide(product->quantityOnHand, divisor)), 4);
+  posting::SetAverageCost(product);
   const int status = BtrvWriteOp(kOpUpdate, products_, nullptr, product, sizeof *product);
   if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileProducts);
   return true;

@@ -11,6 +11,13 @@
 // the inventory account; in any other mode the net goes to the inventory
 // account against the company's adjustment account.
 //
+// Every account the entry books to must be a detail account of the chart:
+// the inventory account and, in company mode, the adjustment account are
+// checked as the run starts, whether the counts are checked first or not,
+// and each product's account as its count is checked or posted; a summary
+// account stops the run as a missing one does.  A count leaves its product's
+// average cost at the product's new value over its new quantity.
+//
 // The whole run is one posting unit: the products, their activity records,
 // the G/L transaction posted into the accounts, the cleared counts and the
 // audit entry are committed together.  A stop, a record-manager error or a
@@ -64,6 +71,7 @@ constexpr int kMsgProductMissing = 1359;         // %1 product
 constexpr int kMsgAccountMissing = 1361;         // %1 account
 constexpr int kMsgProductAccountMissing = 1363;  // %1 account, %2 product
 constexpr int kMsgBelowCommitted = 1365;         // %1 product
+constexpr int kMsgProductAccountSummary = 1443;  // %1 account, %2 product
 constexpr int kMsgNoStock = 1383;                // %1 product
 constexpr int kCostingSetting = 8;
 constexpr int kUserLevelController = 5;
@@ -186,7 +194,11 @@ class PhysicalInventoryRun {
   std::string CountCode() const { return Trimmed(count_.productCode); }
   bool Checks();
   bool CheckPass();
-  bool ReadAccountChecked(const std::string& account);
+  int ReadProductAccount(std::string* account);
+  int AskProductAccount(int status, const std::string& account, const std::string& code, int buttons) {
+    const int message = status == kPostStatusSummaryAccount ? kMsgProductAccountSummary : kMsgProductAccountMissing;
+    return MsgShowArgs(message, 263, buttons, 1, account.c_str(), code.c_str(), 0);
+  }
   bool PostCount();
   bool WriteActivity(double quantity, double value);
   bool PostLine(const std::string& account, char side, double amount);
@@ -227,18 +239,20 @@ bool PhysicalInventoryRun::Checks() {
     }
     return true;
   }
-  if (!CheckPass()) return false;
-  if (!ReadAccountChecked(inventory_)) return false;
-  return PerProduct() || ReadAccountChecked(adjustment_);
+  return CheckPass();
 }
 
-bool PhysicalInventoryRun::ReadAccountChecked(const std::string& account) {
+// The adjustment account of the product in hand (mode 'I'): the stem joined
+// with the product's department, into *account, read from the chart.  Its
+// status: 0, 4 not on file, kPostStatusSummaryAccount for a summary account
+// (postings book to detail accounts only), or a record-manager failure (in
+// the work record).
+int PhysicalInventoryRun::ReadProductAccount(std::string* account) {
+  char joined[11];
+  *account = GLAccountWithSegment(joined, unit_.iface.costOfGoodsAccount, product_.department);
   records::GLAccount record{};
-  const int status = PostReadAccount(0, f_.accounts, account.c_str(), &record, &work_);
-  if (status == kStatusOk) return true;
-  if (status == kStatusKeyNotFound) MsgShowArgs(kMsgAccountMissing, 261, kButtonsStopOnly, 1, account.c_str(), 0);
-  else FailWork();
-  return false;
+  const int status = PostReadAccount(1, f_.accounts, account->c_str(), &record, &work_);
+  return status == kStatusOk && record.IsSummary() ? kPostStatusSummaryAccount : status;
 }
 
 // Every count is looked at before the first is posted; each problem is
@@ -267,21 +281,18 @@ bool PhysicalInventoryRun::CheckPass() {
       if (MsgShowArgs(kMsgNoStock, 262, kButtonsStopSkip, 1, code.c_str(), 0) == kPostStop) return false;
       continue;
     }
+    // Such a count stops the run whatever the answer: the question offers
+    // only that, and says so.
     if (count_.countedQuantity < product_.secondQuantityOnHand) {
-      problem = true;
-      if (MsgShowArgs(kMsgBelowCommitted, 264, kButtonsStopSkipContinue, 3, code.c_str(), 0) == kPostStop) return false;
+      MsgShowArgs(kMsgBelowCommitted, 264, kButtonsStop, 1, code.c_str(), 0);
+      return false;
     }
     if (PerProduct()) {
-      // The adjustment account joined with the product's department.
-      char joined[11];
-      const std::string account = GLAccountWithSegment(joined, unit_.iface.costOfGoodsAccount, product_.department);
-      records::GLAccount record{};
-      const int read = PostReadAccount(1, f_.accounts, account.c_str(), &record, &work_);
-      if (read == kStatusKeyNotFound) {
+      std::string account;
+      const int read = ReadProductAccount(&account);
+      if (read == kStatusKeyNotFound || read == kPostStatusSummaryAccount) {
         problem = true;
-        if (MsgShowArgs(kMsgProductAccountMissing, 263, kButtonsStopSkip, 1, account.c_str(), code.c_str(), 0) ==
-            kPostStop)
-          return false;
+        if (AskProductAccount(read, account, code, kButtonsStopSkip) == kPostStop) return false;
       } else if (read != kStatusOk) {
         return FailWork();
       }
@@ -357,12 +368,10 @@ bool PhysicalInventoryRun::PostCount() {
   if (loss) debit_ += amount;
   else credit_ += amount;
   if (PerProduct() && amount != 0) {
-    char joined[11];
-    const std::string account = GLAccountWithSegment(joined, unit_.iface.costOfGoodsAccount, product_.department);
-    records::GLAccount record{};
-    const int read = PostReadAccount(0, f_.accounts, account.c_str(), &record, &work_);
-    if (read == kStatusKeyNotFound) {
-      MsgShowArgs(kMsgProductAccountMissing, 263, kButtonsStopOnly, 1, account.c_str(), code.c_str(), 0);
+    std::string account;
+    const int read = ReadProductAccount(&account);
+    if (read == kStatusKeyNotFound || read == kPostStatusSummaryAccount) {
+      AskProductAccount(read, account, code, kButtonsStopOnly);
       return false;
     }
     if (read != kStatusOk) return FailWork();
@@ -372,6 +381,10 @@ bool PhysicalInventoryRun::PostCount() {
   const double value = loss && amount != 0 ? -amount : amount;
   product_.valueOnHand = NumRound(product_.valueOnHand + value, 2);
   product_.quantityOnHand = counted;
+  // The count moved the value at the cost the costing letter chose (the
+  // last or standard cost, say): the average follows the product's new
+  // value and quantity, as after every other posting that moves them.
+  posting::SetAverageCost(&product_);
   const int status = BtrvWriteOp(kOpUpdate, f_.products, nullptr, &product_, sizeof product_);
   if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileProducts);
   return WriteActivity(counted - onHand, value);
@@ -384,6 +397,16 @@ void PhysicalInventoryRun::Run() {
     else Fail(status, kOpGetFirst, records::kFilePhysicalCounts);
     return;
   }
+  // The inventory account takes the net change, and in company mode the
+  // adjustment account (the interface's cost-of-goods account) the other
+  // side: each must be a detail account of the chart, checked or not.
+  using records::InterfaceRecord;
+  if (PostLedgersCheck(1, f_.accounts, nullptr, &unit_.iface, &work_, {InterfaceRecord::kInventoryIndex}) !=
+          kStatusOk ||
+      (!PerProduct() &&
+       PostLedgersCheck(1, f_.accounts, nullptr, &unit_.iface, &work_, {InterfaceRecord::kCostOfGoodsIndex}) !=
+           kStatusOk))
+    return;
   StatusBox box;
   if (!Checks()) return;
 

@@ -170,4 +170,15 @@ std::int32_t PostingDateChecked(PostingFrame* frame) {
   return date;
 }
 
+double StockQuantity(double quantity) {
+  const double rounded = NumRound(quantity, 4);
+  return rounded == 0 ? 0.0 : rounded;  // never -0
+}
+
+void SetAverageCost(records::TagProduct* product) {
+  if (NumIsZero(product->quantityOnHand)) return;
+  const int divisor = product->purchaseUnitFactor < 1 ? 1 : product->purchaseUnitFactor;
+  product->averageCost = NumRound(NumDivide(product->valueOnHand, NumDivide(product->quantityOnHand, divisor)), 4);
+}
+
 }  // namespace posting

@@ -18,6 +18,7 @@
 #include "qxabase.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
+#include "records/masters.h"
 #include "records/settings.h"
 
 namespace posting {
@@ -166,6 +167,20 @@ template <std::size_t N>
 std::string ShownText(const char (&field)[N]) {
   return ShownText(field, N);
 }
+
+// --- Products a posting moves ------------------------------------------------------------
+
+// A product's quantity after a posting added to it, kept to the four
+// decimals quantities are entered and shown with, so that sums of fractions
+// (0.3 less 0.1 less 0.2) leave no binary residue: an emptied product holds
+// exactly 0.
+double StockQuantity(double quantity);
+
+// Sets the product's average cost (per its unit divisor, to 4 decimals) to
+// its value on hand over its quantity on hand, as a posting that moved them
+// leaves it.  A product whose quantity is zero at cents keeps its average,
+// so that the next stock-out is still priced at it.
+void SetAverageCost(records::TagProduct* product);
 
 // The progress box of a posting run: text `title`, `width` columns, the
 // unit's status lines (`lines`, `size` bytes) labelled `label` (and

@@ -35,7 +35,8 @@ SettingsKey MakeSettingsKey(std::string_view name);
 // "0Interface": the G/L interface accounts of the company.  The account codes
 // stand one after another from offset 17, account i at 17 + 11 × i; billing
 // line posting addresses cost of goods, sales and sales returns by index
-// (kCostOfGoodsIndex, kSalesIndex, kSalesReturnsIndex).
+// (kCostOfGoodsIndex, kSalesIndex, kSalesReturnsIndex), and the postings
+// check the ones they book to by index (kInventoryIndex, ...).
 struct InterfaceRecord {
   char key[15];
   QX_UNNAMED(15, 1);
@@ -55,6 +56,7 @@ struct InterfaceRecord {
   char freightAccount[11];
   QX_UNNAMED(160, 22);
 
+  static constexpr int kInventoryIndex = 3;
   static constexpr int kCostOfGoodsIndex = 4;
   static constexpr int kSalesIndex = 5;
   static constexpr int kSalesReturnsIndex = 6;

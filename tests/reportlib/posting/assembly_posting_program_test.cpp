@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -77,6 +78,51 @@ TEST(AssemblyPostingProgramTest, F10PostsThePeriodUnderTheTypedReference) {
     EXPECT_EQ('Y', h.postedFlag);
   }
   EXPECT_EQ(1, batches);
+}
+
+// An assembly without component lines, checked first or not, is asked
+// about; answered Stop (the question's first choice, as an unattended run
+// answers it), the run leaves it unposted and ends with status 4, not as a
+// run that did its work.
+TEST(AssemblyPostingProgramTest, AnAssemblyLeftUnpostedIsNoSuccess) {
+  for (const char* checkFirst : {"Y", "N"}) {
+    SCOPED_TRACE(std::string("check first ") + checkFirst);
+    qxtest::TempDir dir;
+    qxtest::ProgramTree tree(dir / "inst", qxtest::BuiltProgramFiles());
+    std::ifstream in(std::string(QX_GL_POSTING_FIXTURES) + "/assembly_post_company.json");
+    fixture::Json json = fixture::Json::parse(in);
+    auto& files = json["files"];
+    files["assembly_headers"] = fixture::Json::array(
+        {{{"transactionNumber", "       300"}, {"productCode", "TABLE"}, {"reference", "No parts"},
+          {"date", "2025-03-09"}, {"journalPrinted", "2025-03-14"}, {"periodKey", 45716}, {"postedFlag", "N"},
+          {"quantity", 1}, {"value", 0}, {"quantityDivisor", 1}, {"assemblyLetter", "A"}}});
+    files["assembly_components"] = fixture::Json::array();
+    // The assembly ledger's options (the seventh entry; the others as stored).
+    fixture::Json ledgers = fixture::Json::array();
+    for (int ledger = 0; ledger < 6; ++ledger) ledgers.push_back(fixture::Json::object());
+    ledgers.push_back({{"checkFirst", checkFirst}});
+    files["settings"].push_back({{"key", "0PostOptions"}, {"ledgers", ledgers}});
+    fixture::CompanyImage image;
+    fixture::Problem problem;
+    ASSERT_TRUE(fixture::ParseFixture(json, &image, &problem)) << problem.Text();
+    const path company = dir / "company";
+    ASSERT_TRUE(fixture::WriteCompany(image, company, fixture::WriteOptions{true}, &problem)) << problem.Text();
+
+    const qxtest::Run run = qxtest::RunProgram({tree.Qxa15(), company.string(), "/only", "/cmd:326"}, "F10 Enter",
+                                               {"XDG_CONFIG_HOME=" + (dir / "config").string(), "QX_TODAY=2025-03-15"},
+                                               dir.path());
+    EXPECT_EQ(4, run.status) << run.errors << run.transcript;
+    EXPECT_NE(std::string::npos, run.transcript.find("Assembly 300 has no component lines")) << run.transcript;
+
+    fixture::CompanyImage after;
+    const int headers[] = {records::kFileAssemblyHeaders};
+    ASSERT_TRUE(fixture::ReadCompany(company, headers, &after, &problem)) << problem.Text();
+    ASSERT_EQ(1u, after.files[records::kFileAssemblyHeaders].size());
+    records::AssemblyHeader h{};
+    const auto& bytes = after.files[records::kFileAssemblyHeaders][0];
+    std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+    EXPECT_EQ('N', h.postedFlag);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "posting_test_support.h"
 #include "qxtest/killed_run.h"
+#include "qxtest/transcript.h"
 
 namespace {
 
@@ -90,6 +92,25 @@ void ExpectStock(const std::map<std::string, Stock>& expected, const std::map<st
     EXPECT_NEAR(e.lastCost, a.lastCost, 0.0001);
     EXPECT_EQ(e.lastCostDate, a.lastCostDate);
   }
+}
+
+// An unposted assembly header of March, printed in the journal, as the
+// fixture spells it: `letter` "A" assembles, "D" takes apart.
+fixture::Json HeaderJson(const char* number, const char* product, const char* date, double quantity, double value,
+                         const char* letter) {
+  char padded[16];
+  std::snprintf(padded, sizeof padded, "%10s", number);
+  return {{"transactionNumber", padded}, {"productCode", product}, {"reference", "Case"}, {"date", date},
+          {"journalPrinted", "2025-03-14"}, {"periodKey", 45716}, {"postedFlag", "N"}, {"quantity", quantity},
+          {"value", value}, {"quantityDivisor", 1}, {"assemblyLetter", letter}};
+}
+
+// A line of legs of assembly `number`: `letter` "A" consumed, "D" returned.
+fixture::Json LegsJson(const char* number, double quantity, double cost, const char* letter) {
+  char padded[16];
+  std::snprintf(padded, sizeof padded, "%10s", number);
+  return {{"transactionNumber", padded}, {"componentCode", "LEG"}, {"overrideFlag", "N"}, {"consumeLetter", letter},
+          {"quantityNeeded", quantity}, {"quantityShort", 0}, {"cost", cost}};
 }
 
 // After posting 301 (assembly of 2 tables with labour), 302 (disassembly of
@@ -436,24 +457,36 @@ TEST_F(AssemblyPostingTest, AKilledRunLeavesEachTransactionWhole) {
   EXPECT_GT(killedInTheRun, 0) << "at least one kill fell inside a run";
 }
 
-// The service account missing from the chart: every transaction with labour
-// is asked about before anything of it is written; skipped, it is left
-// untouched, and the rest post, the ledger holding only what they booked.
-TEST_F(AssemblyPostingTest, AMissingServiceAccountLeavesItsTransactionsUntouched) {
+// The service account missing from the chart, or a summary account that
+// postings may not book to: every transaction with labour is asked about
+// before anything of it is written; skipped, it is left untouched, and the
+// rest post, the ledger holding only what they booked.
+TEST_F(AssemblyPostingTest, AServiceAccountThatTakesNoPostingsLeavesItsTransactionsUntouched) {
   struct Case {
     const char* name;
     char checkFirst;
+    bool summary;  // 4900 is a summary account, else not in the chart
+    const char* asked;
   };
-  for (const Case& c : {Case{"posted without the check", 'N'}, Case{"checked first", 'Y'}}) {
+  const Case cases[] = {
+      {"missing, posted without the check", 'N', false, "Account 4900 for assembly 301 is not in the chart"},
+      {"missing, checked first", 'Y', false, "Account 4900 for assembly 301 is not in the chart"},
+      {"a summary account, posted without the check", 'N', true, "Account 4900 for assembly 301 is a summary account"},
+      {"a summary account, checked first", 'Y', true, "Account 4900 for assembly 301 is a summary account"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixture::Json company = Company();
     auto& accounts = company["files"]["gl_accounts"];
-    accounts.erase(1);  // 4900, labour applied
+    if (c.summary)
+      accounts[1]["type"] = "G";
+    else
+      accounts.erase(1);  // 4900, labour applied
     LoadCompany(company, {{.ledger = kLedgerAssembly, .checkFirst = c.checkFirst}});
     const auto before = Products();
     // Skip 301 and 303 (both with labour); the summary of 302.
     const std::string t = Post("F10 Right Enter Right Enter Enter");
-    EXPECT_NE(std::string::npos, t.find("301")) << t;
+    EXPECT_NE(std::string::npos, t.find(c.asked)) << t;
     EXPECT_EQ(2u, [&] {
       std::size_t n = 0;
       for (std::size_t at = t.find("4900"); at != std::string::npos; at = t.find("4900", at + 1)) ++n;
@@ -470,12 +503,167 @@ TEST_F(AssemblyPostingTest, AMissingServiceAccountLeavesItsTransactionsUntouched
     EXPECT_NEAR(before.at("LEG").quantity + 4, after.at("LEG").quantity, 0.0001);
     EXPECT_NEAR(before.at("KIT").value - 40, after.at("KIT").value, 0.001);
     EXPECT_NEAR(5000.00, Balance("1300"), 0.001);
+    if (c.summary) {
+      EXPECT_NEAR(0.00, Balance("4900"), 0.001);
+    }
     for (const auto& l : All<records::GLLine>(records::kFileGLLines))
-      EXPECT_NE(std::string("4900"), records::Trimmed(l.account)) << "no line to the missing account";
+      EXPECT_NE(std::string("4900"), records::Trimmed(l.account)) << "no line to that account";
     for (const auto& b : Batches()) {
       EXPECT_EQ('Y', b.posted);
       EXPECT_NEAR(b.debit, b.credit, 0.001);
     }
+  }
+}
+
+// The inventory account takes every line of the run: missing from the chart
+// or a summary account, the run is refused before anything is posted.
+TEST_F(AssemblyPostingTest, AnInventoryAccountThatTakesNoPostingsRefusesTheRun) {
+  struct Case {
+    const char* name;
+    void (*change)(fixture::Json&);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"not in the chart", [](fixture::Json& c) { c["files"]["settings"][1]["inventoryAccount"] = "1399"; },
+       "The inventory account of the account interface, 1399, is not in the chart of accounts."},
+      {"a summary account", [](fixture::Json& c) { c["files"]["gl_accounts"][0]["type"] = "G"; },
+       "The inventory account of the account interface, 1300, is a summary account."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    c.change(company);
+    LoadCompany(company);
+    const auto before = Snapshot({records::kFileProducts, records::kFileAssemblyHeaders, records::kFileGLAccounts,
+                                  records::kFileGLHeaders, records::kFileGLLines,
+                                  records::kFileInventoryTransactions});
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, qxtest::Flat(t).find(c.said)) << t;
+    EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+    const auto after = Snapshot({records::kFileProducts, records::kFileAssemblyHeaders, records::kFileGLAccounts,
+                                 records::kFileGLHeaders, records::kFileGLLines,
+                                 records::kFileInventoryTransactions});
+    EXPECT_TRUE(before.files == after.files) << "nothing was written";
+  }
+}
+
+// An assembly without component lines would build or take apart its
+// product from nothing.  Checked first or not, it is named and asked about
+// before anything of it is written: skipped, it stays unposted and the
+// others post; stopped, the run ends there.
+TEST_F(AssemblyPostingTest, AnAssemblyWithoutComponentsIsAskedAboutEitherWay) {
+  struct Case {
+    const char* name;
+    char checkFirst;
+    const char* keys;
+    bool postsTheOthers;
+  };
+  const Case cases[] = {
+      {"checked first, skipped", 'Y', "F10 Right Enter Enter", true},
+      {"posted without the check, skipped", 'N', "F10 Right Enter Enter", true},
+      {"checked first, stopped", 'Y', "F10 Enter", false},
+      {"posted without the check, stopped", 'N', "F10 Enter", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    // 300, dated before the others: one table built of nothing, at no value.
+    company["files"]["assembly_headers"].push_back(HeaderJson("300", "TABLE", "2025-03-09", 1, 0, "A"));
+    LoadCompany(company, {{.ledger = kLedgerAssembly, .checkFirst = c.checkFirst}});
+    const std::string t = Post(c.keys);
+    EXPECT_NE(std::string::npos, qxtest::Flat(t).find("Assembly 300 has no component lines")) << t;
+    const auto marks = Marks();
+    EXPECT_EQ('N', marks.at("300"));
+    if (c.postsTheOthers) {
+      EXPECT_NE(std::string::npos, t.find("3 transactions posted.")) << t;
+      ExpectStock(kPosted, Products());
+    } else {
+      EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+      EXPECT_EQ('N', marks.at("301"));
+      EXPECT_NEAR(0, Products().at("TABLE").quantity, 0.0001);
+    }
+  }
+}
+
+// A cost or a value entered in fractions of a cent is taken at the cent it
+// rounds to, once: each product moves by what its activity record says, and
+// the inventory account by what the products moved together.
+TEST_F(AssemblyPostingTest, ACostInFractionsOfACentMovesProductsAndLedgerAlike) {
+  struct Case {
+    const char* name;
+    fixture::Json header;
+    fixture::Json line;
+  };
+  const Case cases[] = {
+      // Legs worth 100.00 give up 14.775 (14.78): 85.22, not 85.23.
+      {"a component's cost", HeaderJson("401", "TABLE", "2025-03-10", 1, 14.78, "A"), LegsJson("401", 3, 14.775, "A")},
+      // The kit worth 120.00 gives up 14.775 and the legs take it back.
+      {"a value taken apart", HeaderJson("401", "KIT", "2025-03-10", 1, 14.775, "D"), LegsJson("401", 3, 14.775, "D")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    company["files"]["assembly_headers"] = fixture::Json::array({c.header});
+    company["files"]["assembly_components"] = fixture::Json::array({c.line});
+    LoadCompany(company);
+    const auto before = Products();
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+    std::map<std::string, double> recorded;  // by product, the activity's values
+    for (const InventoryTransaction& a : All<InventoryTransaction>(records::kFileInventoryTransactions)) {
+      EXPECT_NEAR(NumRound(a.extendedAmount, 2), a.extendedAmount, 1e-9) << "whole cents";
+      recorded[std::string(records::Trimmed(a.productCode))] += a.extendedAmount;
+    }
+    ASSERT_EQ(2u, recorded.size());
+    double moved = 0;
+    for (const auto& [code, stock] : Products()) {
+      const double by = stock.value - before.at(code).value;
+      EXPECT_NEAR(recorded[code], by, 0.001) << code;
+      moved += by;
+    }
+    EXPECT_NEAR(5000.00 + moved, Balance("1300"), 0.001) << "the inventory account moves with the products";
+  }
+}
+
+// What an assembly leaves in its products when its quantities are fractions
+// or nothing: a kit kept in tenths, taken apart to nothing in two steps,
+// holds exactly no quantity and keeps its average (a residue of binary noise
+// would divide its value into an average of billions); an assembly of no
+// quantity leaves the last cost alone (nothing says what one costs).
+TEST_F(AssemblyPostingTest, FractionsAndNoQuantityLeaveSoundCosts) {
+  struct Case {
+    const char* name;
+    std::vector<fixture::Json> headers, lines;
+    const char* product;
+    Stock expected;
+  };
+  const Case cases[] = {
+      // 0.3 of a kit at 6.66: 0.1 (2.22) then 0.2 (4.43) taken apart; a cent stays.
+      {"taken apart in tenths",
+       {HeaderJson("401", "KIT", "2025-03-10", 0.1, 2.22, "D"), HeaderJson("402", "KIT", "2025-03-11", 0.2, 4.43, "D")},
+       {LegsJson("401", 0.1, 2.22, "D"), LegsJson("402", 0.2, 4.43, "D")},
+       "KIT",
+       {0, 0, 0.01, 22.2, 0, DateMake(2025, 1, 15)}},
+      {"an assembly of no quantity",
+       {HeaderJson("401", "CASE12", "2025-03-10", 0, 0, "A")},
+       {LegsJson("401", 0, 0, "A")},
+       "CASE12",
+       {12, 12, 30.00, 30.0, 2.5, DateMake(2025, 2, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    for (auto& p : company["files"]["products"])
+      if (p["number"] == "KIT") p.update({{"quantityOnHand", 0.3}, {"secondQuantityOnHand", 0.3}, {"valueOnHand", 6.66},
+                                          {"averageCost", 22.2}});
+    company["files"]["assembly_headers"] = c.headers;
+    company["files"]["assembly_components"] = c.lines;
+    LoadCompany(company);
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, t.find(std::to_string(c.headers.size()) + " transactions posted.")) << t;
+    const auto products = Products();
+    ExpectStock({{c.product, c.expected}}, products);
+    EXPECT_FALSE(std::signbit(products.at(c.product).quantity)) << "no quantity of -0";
   }
 }
 

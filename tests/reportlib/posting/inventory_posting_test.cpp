@@ -177,6 +177,9 @@ TEST_F(InventoryPostingTest, RefusedRunsWriteNothing) {
       {"a date in a closed period", "\"021525\" F10", "The date 02/15/2025 falls in period 2", nullptr},
       {"an account not on file, stopped", "\"043025\" F10 Enter", "Account 5999 of inventory transaction T3",
        [](fixture::Json& c) { c["files"]["inventory_transactions"][3]["glAccount"] = "5999"; }},
+      {"a summary account, stopped", "\"043025\" F10 Enter",
+       "Account 1000 of inventory transaction T3 is a summary account",
+       [](fixture::Json& c) { c["files"]["inventory_transactions"][3]["glAccount"] = "1000"; }},
       {"a product not on file, stopped", "\"043025\" F10 Enter", "Product P9 of inventory transaction T3",
        [](fixture::Json& c) { c["files"]["inventory_transactions"][3]["productCode"] = "P9"; }},
       {"the inventory account missing", "\"043025\" F10 Enter", "Inventory account 1399",
@@ -215,7 +218,9 @@ TEST_F(InventoryPostingTest, ASkippedTransactionStaysAsItWas) {
     const char* field;
     const char* value;
   };
-  const Case cases[] = {{"an account not on file", "glAccount", "5999"}, {"a product not on file", "productCode", "P9"}};
+  const Case cases[] = {{"an account not on file", "glAccount", "5999"},
+                        {"a summary account", "glAccount", "1000"},
+                        {"a product not on file", "productCode", "P9"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixture::Json company = Company();

@@ -242,6 +242,88 @@ TEST_F(PhysicalInventoryPostingTest, AProblemFoundByTheChecksPostsNothing) {
   }
 }
 
+// A count below the committed quantity stops the run whatever the answer:
+// the question offers only Stop and says so.
+TEST_F(PhysicalInventoryPostingTest, ACountBelowTheCommittedQuantityOffersOnlyStop) {
+  fixture::Json company = Company('I');
+  company["files"]["products"][0]["secondQuantityOnHand"] = 9;  // bolts: 8 counted
+  LoadCompany(company);
+  const auto before = Books();
+  const std::string t = Post("F10 Enter");
+  const std::string flat = qxtest::Flat(t);
+  EXPECT_NE(std::string::npos,
+            flat.find("The count of product BOLT-10 is below its committed quantity. The posting stops")) << t;
+  EXPECT_NE(std::string::npos, t.find("buttons: [Stop]\n")) << t;
+  EXPECT_EQ(std::string::npos, t.find("[Continue]")) << t;
+  EXPECT_EQ(before.files, Books().files);
+}
+
+// An account the entry books to that is a summary account (postings need a
+// detail account) stops the run with nothing posted and the counts kept,
+// whether the counts are checked first or not: the inventory account, the
+// company's adjustment account, a product's adjustment account.
+TEST_F(PhysicalInventoryPostingTest, ASummaryAccountStopsTheRunWithNothingPosted) {
+  struct Case {
+    const char* name;
+    char mode;
+    const char* account;  // made a summary account
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the inventory account", 'I', "1300",
+       "The inventory account of the account interface, 1300, is a summary account."},
+      {"the company's adjustment account", 'C', "5100",
+       "The cost of goods account of the account interface, 5100, is a summary account."},
+      {"a product's adjustment account", 'I', "5100HW", "Account 5100HW for product BOLT-10 is a summary account"},
+  };
+  for (const Case& c : cases) {
+    for (const char checkFirst : {'Y', 'N'}) {
+      SCOPED_TRACE(std::string(c.name) + ", check first " + checkFirst);
+      fixture::Json company = Company(c.mode);
+      for (auto& a : company["files"]["gl_accounts"])
+        if (a["code"] == c.account) a["type"] = "G";
+      LoadCompany(company, {{.ledger = kLedgerPhysicalInventory, .checkFirst = checkFirst}});
+      const auto before = Books();
+      const std::string t = Post("F10 Enter Enter");
+      EXPECT_NE(std::string::npos, qxtest::Flat(t).find(c.said)) << t;
+      EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+      EXPECT_EQ(before.files, Books().files);
+    }
+  }
+}
+
+// A count moves the product's value at the cost the costing letter chooses;
+// its average cost then follows the new value and quantity, as after every
+// other posting.  Bolts: 10 on hand worth 30.00 (an average of 2.50 on
+// file), 8 counted.  A product counted to nothing keeps its average.
+TEST_F(PhysicalInventoryPostingTest, TheAverageCostFollowsTheCountedValue) {
+  struct Case {
+    const char* name;
+    const char* costing;
+    double counted, value, average;
+  };
+  const Case cases[] = {
+      {"at the last cost", "L", 8, 24.00, 3.00},      // 2 lost at 3.00
+      {"at the standard cost", "S", 8, 26.00, 3.25},  // 2 lost at 2.00
+      {"at the average cost", "A", 8, 25.00, 3.125},  // 2 lost at 2.50
+      {"counted to nothing", "L", 0, 0.00, 2.50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company('C');
+    for (auto& s : company["files"]["settings"])
+      if (s["key"] == "0SysPrefs") s["costingMethod"] = c.costing;
+    company["files"]["physical_counts"][0]["countedQuantity"] = c.counted;  // bolts
+    LoadCompany(company);
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("3 transactions posted.")) << t;
+    const TagProduct bolt = Products()["BOLT-10"];
+    EXPECT_DOUBLE_EQ(c.counted, bolt.quantityOnHand);
+    EXPECT_NEAR(c.value, bolt.valueOnHand, 0.001);
+    EXPECT_NEAR(c.average, bolt.averageCost, 0.00001);
+  }
+}
+
 // A record-manager error at any write of the run leaves the books as they
 // were, with the counts kept; the counts then post as in a clean run.
 TEST_F(PhysicalInventoryPostingTest, ARecordManagerErrorLeavesTheBooksWhole) {
