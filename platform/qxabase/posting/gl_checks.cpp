@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kMsgOutOfBalance = 1351;    // %1 debits, %2 credits, %3 journal, %4 transaction
 constexpr int kMsgAccountMissing = 1355;  // %1 account, %2 journal, %3 transaction
+constexpr int kMsgAccountSummary = 1439;  // %1 account, %2 journal, %3 transaction
 
 // A record-manager failure in a step the user cannot skip: shown, and the
 // run stops.
@@ -66,6 +67,13 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
         return work->result;
       }
       if (status != kStatusOk) return StopOnError(work);
+      // Posting into a summary account would take it out of the trial
+      // balance of the detail accounts.
+      if (account.IsSummary()) {
+        work->result =
+            MsgShowArgs(kMsgAccountSummary, 0x100, kButtonsStopSkip, 1, work->key, t.journal, t.number, 0);
+        return work->result;
+      }
       (l.IsDebit() ? debit : credit) += l.amount;
     }
     work->status = 0;

@@ -1,5 +1,6 @@
-// The posting services on a small ledger (fixtures/ledger.json): the header
-// walk and the units it draws, G/L transactions posted, refused, written,
+// The posting services on a small ledger (fixtures/ledger.json, with
+// fixtures/ledger_refusals.json for what posting refuses): the header walk
+// and the units it draws, G/L transactions posted, refused, written,
 // numbered and removed, the check register, the pre-check, the ledger
 // options and the summary.
 #include <sys/wait.h>
@@ -77,6 +78,15 @@ class PostingServicesTest : public posttest::PostingTest {
     ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(27), nullptr, &h));
   }
   static std::string Number(const TagGLHeader& h) { return Trimmed(h.transactionNumber); }
+
+  // ledger.json with the records of fixtures/ledger_refusals.json added.
+  static fixture::Json LedgerWithRefusals() {
+    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+    const fixture::Json extra = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger_refusals.json");
+    for (auto file = extra["files"].begin(); file != extra["files"].end(); ++file)
+      for (const auto& r : file.value()) ledger["files"][file.key()].push_back(r);
+    return ledger;
+  }
 
   // Everything stored in the files a refused posting must leave alone.
   std::vector<std::vector<std::uint8_t>> Books() {
@@ -289,7 +299,15 @@ TEST_F(PostingServicesTest, ARefusedTransactionChangesNothing) {
       {"an account not on file", "1008", kMarch, 4, 1, "9999", 25.00, 25.00},
       {"a period record naming no period", "1001", -1, kPostStatusNoPeriod, 0, "GJ           1001", 500.00,
        500.00},
+      // A summary account stands outside the trial balance of the detail accounts.
+      {"a summary account", "1101", kMarch, kPostStatusSummaryAccount, 1, "1000", 100.00, 100.00},
+      {"a balance beyond the money bound", "1102", kMarch, kPostStatusBeyondBound, 1, "3900", 10000.00, 10000.00},
+      {"a period amount beyond the money bound", "1103", kMarch, kPostStatusBeyondBound, 1, "1030", 20.00, 20.00},
+      // Each line counts at cents: 33.34 + 33.34 + 33.33 against 100.00.
+      {"lines that balance only before rounding", "1104", kMarch, kPostStatusOutOfBalance, 26,
+       "GJ           1104", 100.01, 100.00},
   };
+  LoadCompany(LedgerWithRefusals());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open();
@@ -517,6 +535,31 @@ TEST_F(PostingServicesTest, ThePreCheckAsksAboutEachProblem) {
   const std::string t = Transcript();
   EXPECT_NE(std::string::npos, t.find("Transaction 1006 of journal GJ is out of balance:")) << t;
   EXPECT_NE(std::string::npos, t.find("Account 9999 of transaction 1008 (journal GJ)")) << t;
+}
+
+// What posting would refuse is asked about before: the user skips it.
+TEST_F(PostingServicesTest, ThePreCheckAsksAboutWhatPostingWouldRefuse) {
+  struct Case {
+    const char* name;
+    const char* number;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a summary account", "1101", "Account 1000 of transaction 1101 (journal GJ) is a summary account."},
+      {"lines that balance only before rounding", "1104",
+       "Transaction 1104 of journal GJ is out of balance:\ndebits 100.01, credits 100.00."},
+  };
+  LoadCompany(LedgerWithRefusals());
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagGLHeader h = Read("GJ", c.number);
+    TagPostWork work{};
+    Start("Left Enter");
+    EXPECT_EQ(kPostSkip, GLPostCheck(H(26), H(1), &h, &work));
+    const std::string t = Transcript();
+    EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
+  }
 }
 
 TEST_F(PostingServicesTest, LedgerOptionsTakeTheStoredRecordOrTheDefaults) {
