@@ -379,11 +379,14 @@ class CBaseCheckReg {
   bool Post(std::int32_t checkNumber, const char* bankAccount, char side = 0);
 
   // Registers a check of the general ledger from the check description that
-  // GLPostCheckRegister and GLPostDetail made: an entry of its bank account
-  // and number is marked posted; otherwise a posted entry is inserted (the
-  // journal code, number, reference, date and amount of the transaction,
-  // side 'C', kind 'G').  Registering the same check again changes nothing
-  // more.  A check without a bank account registers nothing.  False on
+  // GLPostCheckRegister and GLPostDetail made.  Among the entries of its bank
+  // account and number only a check (neither a deposit nor void) is its
+  // own: the one this transaction registered (its transaction number is the
+  // journal code and number), else an open one (printed before the payment
+  // was posted), which is marked posted.  Otherwise a posted entry is
+  // inserted beside the others of that number (the journal code, number,
+  // reference, date and amount of the transaction, side 'C', kind 'G').
+  // Registering the same check again changes nothing more.  A check without a bank account registers nothing.  False on
   // failure (GetResult).
   bool UpdateFromGLTran(const records::TagGLHeader* checkHeader);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ using records::GLLine;
 using records::TagGLHeader;
 
 constexpr int kMarch = 2;  // the period entry of March 2025
+
+// A check-register entry of bank 1020 and check 2001, by what tells it apart.
+struct RegisterEntry {
+  char side;
+  std::string transaction;
+  char state;
+  double amount;
+  bool operator==(const RegisterEntry&) const = default;
+};
+void PrintTo(const RegisterEntry& e, std::ostream* out) {
+  *out << "{" << e.side << " " << e.transaction << " " << e.state << " " << e.amount << "}";
+}
 
 class PostingServicesTest : public posttest::PostingTest {
  protected:
@@ -559,6 +572,60 @@ TEST_F(PostingServicesTest, ThePreCheckAsksAboutWhatPostingWouldRefuse) {
     EXPECT_EQ(kPostSkip, GLPostCheck(H(26), H(1), &h, &work));
     const std::string t = Transcript();
     EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
+  }
+}
+
+// A check of the general ledger marks only an entry of its own in the
+// register: of the company's checks (not a deposit, not a void), the one it
+// registered before or one printed and not yet posted.  Any other entry of
+// its bank and number is left as it was, and the check is entered beside it.
+TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
+  using Entry = RegisterEntry;
+  const Entry registered{'C', "CK 2001", 'Y', 75.25};  // the check as posting enters it
+  struct Case {
+    const char* name;
+    std::vector<Entry> before;  // bank 1020, number 2001
+    std::vector<Entry> after;
+  };
+  const Case cases[] = {
+      {"none yet", {}, {registered}},
+      {"a customer's deposit of that number", {{'D', "CR 7001", 'N', 999.00}},
+       {{'D', "CR 7001", 'N', 999.00}, registered}},
+      {"a check of another journal, posted", {{'C', "GJ 2001", 'Y', 80.00}},
+       {{'C', "GJ 2001", 'Y', 80.00}, registered}},
+      {"a void check", {{'V', "CD 55", 'N', 75.25}}, {{'V', "CD 55", 'N', 75.25}, registered}},
+      {"a check printed and not yet posted", {{'C', "CD 55", 'N', 75.25}}, {{'C', "CD 55", 'Y', 75.25}}},
+      {"registered by an earlier run", {{'D', "CR 7001", 'N', 999.00}, registered},
+       {{'D', "CR 7001", 'N', 999.00}, registered}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSetClose(&files_);
+    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+    for (const Entry& e : c.before)
+      ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
+                                                   {"transactionNumber", e.transaction},
+                                                   {"entrySide", std::string(1, e.side)},
+                                                   {"state", std::string(1, e.state)},
+                                                   {"amount", e.amount},
+                                                   {"date", "2025-03-08"}});
+    LoadCompany(ledger);
+    Open();
+    const TagGLHeader h = Read("CK", "2001");
+    TagGLHeader check{};
+    TagPostWork work{};
+    PostRunStart();
+    ASSERT_EQ(0, GLPostCheckRegister(H(27), H(23), period_.endDate, &check, &h, &work));
+    ASSERT_EQ(0, GLPostDetail(H(26), &check, &h, &work));
+    {
+      CBaseCheckReg reg;
+      EXPECT_TRUE(reg.UpdateFromGLTran(&check)) << reg.GetResult();
+    }
+    CommandFinish();
+    std::vector<Entry> after;
+    for (const auto& e : All<records::TagCheckRegister>(records::kFileCheckRegister))
+      after.push_back({e.entrySide, std::string(records::Trimmed(e.transactionNumber)), e.state, e.amount});
+    EXPECT_EQ(c.after, after);
   }
 }
 
