@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kMsgOutOfBalance = 1351;    // %1 debits, %2 credits, %3 journal, %4 transaction
 constexpr int kMsgAccountMissing = 1355;  // %1 account, %2 journal, %3 transaction
-constexpr int kMsgAccountSummary = 1439;  // %1 account, %2 journal, %3 transaction
+constexpr int kMsgAccountSummary = 1447;  // %1 account, %2 journal, %3 transaction
 
 // A record-manager failure in a step the user cannot skip: shown, and the
 // run stops.

@@ -358,9 +358,9 @@ int PostOutOfBalance(double debit, double credit, const TagGLHeader* header, Tag
     } else if (status == kStatusKeyNotFound && work && work->fileNo == records::kFileGLAccounts) {
       MsgShowArgs(1355, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
     } else if (status == kPostStatusSummaryAccount && work) {
-      MsgShowArgs(1439, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
+      MsgShowArgs(1447, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
     } else if (status == kPostStatusBeyondBound && work) {
-      MsgShowArgs(1441, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
+      MsgShowArgs(1449, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
     } else if (status == kPostStatusNoPeriod) {
       qxb::ShowBox(std::string("Transaction ") + t.number + " of journal " + t.journal +
                        " cannot be posted: the posting date lies in no fiscal period.",
