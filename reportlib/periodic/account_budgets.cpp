@@ -20,6 +20,7 @@
 #include "qxabase/pick_account.h"
 #include "qxabase/settings.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -41,10 +42,11 @@ constexpr int kPeriods = records::PeriodsRecord::kMaxPeriodsPerYear;
 
 constexpr int kMsgRunningTotals = 1073;
 constexpr int kMsgBadAmount = 1074;
+constexpr int kMsgBudgetBeyondBound = 1075;  // %1 account, %2 period
 constexpr int kMsgSummaryView = 1273;  // "Running Totals,Close"
 
 // The largest budget the field shows whole (12 characters with 2 decimals).
-constexpr double kLargestAmount = 999999999.99;
+constexpr double kLargestTyped = 999999999.99;
 // Deeper than any account tree: a parent chain longer than this loops.
 constexpr int kDeepestTree = 32;
 
@@ -78,7 +80,7 @@ bool AmountOf(Form* form, int field, double* value) {
     return true;
   }
   double v = 0;
-  if (FieldGetTyped(form, field, 1, &v) != 1 || !std::isfinite(v) || std::fabs(v) > kLargestAmount) return false;
+  if (FieldGetTyped(form, field, 1, &v) != 1 || !std::isfinite(v) || std::fabs(v) > kLargestTyped) return false;
   *value = Cents(v);
   return true;
 }
@@ -183,8 +185,10 @@ int ReadAccount(BtrvHandle accounts, const char (&code)[11], bool locked, record
 // up to the top of the tree, inside the caller's transaction.  The chain is
 // read whole first: when a parent cannot be read the chain is broken, no
 // parent changes, and true is returned (the account's own budget stands).
-// False when a rewrite failed (after its error box): the caller abandons the
-// save.
+// The parents' new budgets are worked out before any is written: one that
+// the books cannot hold refuses the save (message 1075, naming the account
+// and the period).  False when the save is refused or a rewrite failed
+// (after its message): the caller abandons the save.
 bool AddToParents(const BudgetRun& run, const records::GLAccount& account, const double* diff) {
   if (account.level == '1') return true;
   std::vector<records::GLAccount> chain;
@@ -201,6 +205,17 @@ bool AddToParents(const BudgetRun& run, const records::GLAccount& account, const
     chain.push_back(parent);
     a = parent;
   }
+  // The chain is locked: the budgets read are those the rewrites change.
+  for (records::GLAccount& link : chain) {
+    for (int p = 0; p < run.n; ++p) {
+      if (diff[p] == 0.0) continue;
+      link.budget[p] = Cents(link.budget[p] + diff[p]);
+      if (!records::IsSoundAmount(link.budget[p])) {
+        MsgShowArgs(kMsgBudgetBeyondBound, 0, 0, 1, TrimField(link.code).c_str(), p + 1, nullptr);
+        return false;
+      }
+    }
+  }
   for (const records::GLAccount& link : chain) {
     records::GLAccount parent{};
     int status = ReadAccount(run.accounts, link.code, false, &parent);
@@ -209,7 +224,7 @@ bool AddToParents(const BudgetRun& run, const records::GLAccount& account, const
       return false;
     }
     for (int p = 0; p < run.n; ++p) {
-      if (diff[p] != 0.0) parent.budget[p] = Cents(parent.budget[p] + diff[p]);
+      if (diff[p] != 0.0) parent.budget[p] = link.budget[p];
     }
     char key[255] = {};
     status = BtrvWriteOp(kOpUpdate, run.accounts, key, &parent, sizeof parent);
@@ -268,6 +283,14 @@ int SaveKey(Form* form, KeyCode) {
   }
   if (!AddToParents(run, changed, diff)) {
     BtrvTransaction(kOpAbortTransaction);
+    // The parents read leave one of them the file's current record: the
+    // account is read again, so that another F10 rewrites the account (and
+    // from what is stored now) with the amounts still typed.
+    status = ReadAccount(run.accounts, run.account.code, false, &run.account);
+    if (status != kStatusOk) {
+      MsgRecordError(status, 1, kOpGetEqual, records::kFileGLAccounts, 0);
+      return 1;
+    }
     return 0x20;
   }
   status = BtrvTransaction(kOpEndTransaction);

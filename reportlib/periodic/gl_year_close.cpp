@@ -327,8 +327,12 @@ Failure RollPeriods(YearCloseRun* run) {
     now.endDate = next.endDate;
     next.status = 'O';
     next.kind = 'I';
-    next.startDate = DateAddYears(next.startDate, 1);
-    next.endDate = DateAddYears(next.endDate, 1);
+    // A period ends the day before the next one began, a year on, and the
+    // next begins the day after it.  Moving both dates a year would lose
+    // 29 February (a February ending on the 28th, March starting on the
+    // 1st) or give it twice.
+    next.endDate = DateAddDays(DateAddYears(DateAddDays(next.endDate, 1), 1), -1);
+    if (i > 0) next.startDate = DateAddDays(p.entries[kNextYear + i - 1].endDate, 1);
   }
   p.entries[kNextYear].startDate = DateAddDays(p.entries[n - 1].endDate, 1);
   char key[255] = {};

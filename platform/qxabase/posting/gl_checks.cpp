@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kMsgOutOfBalance = 1351;    // %1 debits, %2 credits, %3 journal, %4 transaction
 constexpr int kMsgAccountMissing = 1355;  // %1 account, %2 journal, %3 transaction
+constexpr int kMsgAccountSummary = 1447;  // %1 account, %2 journal, %3 transaction
 
 // A record-manager failure in a step the user cannot skip: shown, and the
 // run stops.
@@ -66,6 +67,13 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
         return work->result;
       }
       if (status != kStatusOk) return StopOnError(work);
+      // Posting into a summary account would take it out of the trial
+      // balance of the detail accounts.
+      if (account.IsSummary()) {
+        work->result =
+            MsgShowArgs(kMsgAccountSummary, 0x100, kButtonsStopSkip, 1, work->key, t.journal, t.number, 0);
+        return work->result;
+      }
       (l.IsDebit() ? debit : credit) += l.amount;
     }
     work->status = 0;
@@ -207,25 +215,52 @@ bool CBaseCheckReg::UpdateFromGLTran(const TagGLHeader* checkHeader) {
       number.remove_prefix(number.size() - (sizeof entry.checkNumber - 1));
     records::SetText(entry.checkNumber, number);
 
+    records::SetText(entry.transactionNumber, std::string(t.journal) + " " + t.number);
+    const std::string_view transaction = Trim(entry.transactionNumber);
+    // Key 0 (bank account and check number) holds duplicates: a customer's
+    // deposit, or another journal's check, may carry the same number.  The
+    // check's own entry is the one this transaction registered; else an
+    // open check of that number (printed before its payment was posted)
+    // becomes it; else the check is entered anew.
+    const std::size_t keyLength = sizeof entry.bankAccount + sizeof entry.checkNumber;
+    const records::FileDef& file = *records::FindFile(records::kFileCheckRegister);
+    const std::string sought = KeyPrefixImage(file, &entry, keyLength);
     std::string key(255, '\0');
-    std::memcpy(key.data(), entry.bankAccount, sizeof entry.bankAccount);
-    std::memcpy(key.data() + sizeof entry.bankAccount, entry.checkNumber, sizeof entry.checkNumber);
+    std::memcpy(key.data(), &entry, keyLength);
     if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
     TagCheckRegister stored{};
-    int status = BtrvGetOp(kOpGetEqual, handle_, key.data(), &stored, sizeof stored);
-    if (status == kStatusOk) {
-      // Written by check printing, or registered by an earlier run: posted now.
-      if (stored.state == 'Y') return true;
+    bool openFound = false;
+    unsigned char openPlace[4] = {};
+    int op = kOpGetEqual;
+    int status = BtrvGetOp(op, handle_, key.data(), &stored, sizeof stored);
+    while (status == kStatusOk && KeyPrefixImage(file, &stored, keyLength) == sought) {
+      const bool checkSide = stored.entrySide != 'D' && stored.entrySide != 'V';
+      if (checkSide && Trim(stored.transactionNumber) == transaction) {
+        // Registered by an earlier run: posted now.
+        if (stored.state == 'Y') return true;
+        stored.state = 'Y';
+        result_ = BtrvWriteOp(kOpUpdate, handle_, nullptr, &stored, sizeof stored);
+        return result_ == kStatusOk;
+      }
+      if (checkSide && stored.IsOpen() && !openFound) {
+        openFound = BtrvPosition(kOpGetDirect, handle_, openPlace) == kStatusOk;
+        if (!openFound) break;
+      }
+      op = kOpGetNext;
+      status = BtrvGetOp(op, handle_, key.data(), &stored, sizeof stored);
+    }
+    if (status != kStatusOk && status != kStatusKeyNotFound && status != kStatusEndOfFile) {
+      result_ = status;
+      return false;
+    }
+    if (openFound) {
+      std::memcpy(&stored, openPlace, sizeof openPlace);
+      result_ = BtrvGetOp(kOpGetDirect, handle_, key.data(), &stored, sizeof stored);
+      if (result_ != kStatusOk) return false;
       stored.state = 'Y';
       result_ = BtrvWriteOp(kOpUpdate, handle_, nullptr, &stored, sizeof stored);
       return result_ == kStatusOk;
     }
-    if (status != kStatusKeyNotFound) {
-      result_ = status;
-      return false;
-    }
-    std::string transaction = std::string(t.journal) + " " + t.number;
-    records::SetText(entry.transactionNumber, transaction);
     records::SetText(entry.code, t.journal);
     records::SetText(entry.name, Trim(checkHeader->reference));
     records::SetText(entry.reference, t.number);

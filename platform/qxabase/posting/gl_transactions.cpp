@@ -16,6 +16,7 @@
 #include "qxabase/posting.h"
 #include "qxabase/tables.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/transactions.h"
@@ -92,6 +93,10 @@ int ReadTransactionLines(BtrvHandle handle, const std::string& tranKey, std::vec
   int op = kOpGetGreaterOrEqual;
   int status = RecordRead(records::kFileGLLines, op, handle, key.data(), &line, sizeof line);
   while (status == kStatusOk && SameTransaction(line, tranKey)) {
+    // Each line counts at cents, once: the balance check and the accounts
+    // take the same figures, so a transaction that balances moves its
+    // accounts by equal debits and credits.
+    line.amount = NumRound(line.amount, 2);
     lines->push_back(line);
     op = kOpGetNext;
     status = RecordRead(records::kFileGLLines, op, handle, key.data(), &line, sizeof line);
@@ -277,17 +282,22 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
     const int entry = period ? static_cast<int>(period->entryIndex) : -1;
     if (entry < 0 || entry >= 26) return Fail(work, 0, 0, kPostStatusNoPeriod);
 
-    // One change per account, in the account's natural sign.
+    // One change per account, in the account's natural sign, and the figures
+    // it leads to: a summary account, or a figure the books cannot hold,
+    // refuses the transaction before anything is written.
     struct Change {
       std::string code;  // as the first line names it
       std::uint32_t position;
       double amount;
+      double balance;       // the account's current balance, then the new one
+      double periodAmount;  // its amount of the period, then the new one
     };
     std::vector<Change> changes;
     for (const GLLine& l : tranLines) {
       GLAccount account{};
       const int status = PostReadAccount(0, accounts, l.account, &account, work);
       if (status != kStatusOk) return Fail(work, records::kFileGLAccounts, kOpGetEqual, status);
+      if (account.IsSummary()) return Fail(work, records::kFileGLAccounts, kOpGetEqual, kPostStatusSummaryAccount);
       unsigned char place[4];
       BtrvPosition(kOpGetDirect, accounts, place);
       std::uint32_t position = 0;
@@ -295,10 +305,19 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
       auto same = std::find_if(changes.begin(), changes.end(),
                                [&](const Change& c) { return c.position == position; });
       if (same == changes.end()) {
-        changes.push_back({std::string(Trim(l.account)), position, 0});
+        changes.push_back(
+            {std::string(Trim(l.account)), position, 0, account.currentBalance, account.periodAmounts[entry]});
         same = changes.end() - 1;
       }
       same->amount += SignedFor(account, l);
+    }
+    for (Change& c : changes) {
+      c.balance = NumRound(c.balance + c.amount, 2);
+      c.periodAmount = NumRound(c.periodAmount + c.amount, 2);
+      if (!records::IsSoundAmount(c.balance) || !records::IsSoundAmount(c.periodAmount)) {
+        SetKey(work, c.code);
+        return Fail(work, records::kFileGLAccounts, kOpUpdate, kPostStatusBeyondBound);
+      }
     }
     SetKey(work, Trim(tranKey.data(), tranKey.size()));
 
@@ -312,8 +331,8 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
         SetKey(work, c.code);
         return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
       }
-      account.currentBalance = NumRound(account.currentBalance + c.amount, 2);
-      account.periodAmounts[entry] = NumRound(account.periodAmounts[entry] + c.amount, 2);
+      account.currentBalance = c.balance;
+      account.periodAmounts[entry] = c.periodAmount;
       status = BtrvWriteOp(kOpUpdate, accounts, nullptr, &account, sizeof account);
       if (status != kStatusOk) {
         SetKey(work, c.code);
@@ -338,6 +357,10 @@ int PostOutOfBalance(double debit, double credit, const TagGLHeader* header, Tag
       MsgShowArgs(1351, 0x100, kButtonsStop, 1, debit, credit, t.journal, t.number, 0);
     } else if (status == kStatusKeyNotFound && work && work->fileNo == records::kFileGLAccounts) {
       MsgShowArgs(1355, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
+    } else if (status == kPostStatusSummaryAccount && work) {
+      MsgShowArgs(1447, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
+    } else if (status == kPostStatusBeyondBound && work) {
+      MsgShowArgs(1449, 0x100, kButtonsStop, 1, work->key, t.journal, t.number, 0);
     } else if (status == kPostStatusNoPeriod) {
       qxb::ShowBox(std::string("Transaction ") + t.number + " of journal " + t.journal +
                        " cannot be posted: the posting date lies in no fiscal period.",

@@ -142,8 +142,9 @@ std::string_view Trim(const char (&field)[N]) {
 std::string TransactionKey(const records::TagGLHeader& header);
 bool SameTransaction(const records::GLLine& line, const std::string& key);
 
-// Reads the lines of the transaction `tranKey` (file 26, key 0 order).  The
-// handle keeps its key number.  0, or the failing status with the work record
+// Reads the lines of the transaction `tranKey` (file 26, key 0 order), each
+// amount rounded to cents (the records stay as stored).  The handle keeps
+// its key number.  0, or the failing status with the work record
 // filled.
 int ReadTransactionLines(BtrvHandle lines, const std::string& tranKey, std::vector<records::GLLine>* out,
                          TagPostWork* work);

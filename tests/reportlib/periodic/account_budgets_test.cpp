@@ -1,7 +1,8 @@
 // Account budgets (command 361), driven by key scripts over the company of
 // fixtures/budgets.json: editing a budget, storing it and reading it back,
 // the change carried up the account tree, summary accounts shown only, and
-// bad amounts or a record changed meanwhile refused with nothing written.
+// bad amounts, a parent's budget beyond the money bound or a record changed
+// meanwhile refused with nothing written.
 #include <cstring>
 #include <map>
 #include <string>
@@ -84,6 +85,11 @@ TEST_F(AccountBudgetTest, SavingCarriesEachPeriodsChangeUpTheTree) {
        {{"6000", k6000}, {"6100", k6100}, {"6110", k6110}, {"7000", With(k7000, 1, 1, 25)}, {"8100", k8100}}},
       {"a broken parent chain: the account alone is saved", R"("8100" Enter "9" F10 Enter Esc)",
        {{"6000", k6000}, {"6100", k6100}, {"6110", k6110}, {"7000", k7000}, {"8100", With(k8100, 1, 1, 9)}}},
+      // 9000 would come to 10,499,999,999.99: refused; the amount corrected
+      // brings it to the largest the books hold.
+      {"an amount refused for its parent, corrected", R"("9100" Enter "999999999.99" F10 Enter "499999999.99" F10 Esc)",
+       {{"9000", With(Budgets(13, 0.0), 1, 1, 9999999999.99)}, {"9100", With(Budgets(13, 0.0), 1, 1, 499999999.99)},
+        {"6000", k6000}, {"7000", k7000}}},
       {"Esc leaves without saving", R"("6110" Enter "600" Enter Esc Esc)",
        {{"6000", k6000}, {"6100", k6100}, {"6110", k6110}, {"7000", k7000}, {"8100", k8100}}},
   };
@@ -112,6 +118,7 @@ TEST_F(AccountBudgetTest, RefusalsWriteNothing) {
     const char* name;
     const char* keys;
     std::vector<int> messages;
+    const char* shown = "";  // in the transcript
   };
   const Case cases[] = {
       {"a summary account is shown only", R"("6100" Enter Enter Esc)", {1273}},
@@ -120,6 +127,10 @@ TEST_F(AccountBudgetTest, RefusalsWriteNothing) {
       {"an amount too large to keep", R"("6110" Enter "12345678901" Enter Enter Esc Esc)", {1074}},
       {"F10 with a bad amount", R"("6110" Enter Enter "1.2.3" F10 Enter Esc Esc)", {1074}},
       {"running totals are only shown", R"("6110" Enter Shift+F3 Enter Esc Esc)", {1073}},
+      // 9000 would come to 10,499,999,999.99: the save is refused, and the
+      // screen stays for another try.
+      {"a parent's budget beyond the money bound", R"("9100" Enter "999999999.99" F10 Enter F10 Enter Esc Esc)",
+       {1075, 1075}, "The budget of account 9000 for period 1 would come to more than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +138,7 @@ TEST_F(AccountBudgetTest, RefusalsWriteNothing) {
     const auto before = Snapshot();
     const Run run = Edit(c.keys);
     EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    EXPECT_NE(run.transcript.find(c.shown), std::string::npos) << run.transcript;
     EXPECT_EQ(Snapshot().files, before.files);
   }
 }

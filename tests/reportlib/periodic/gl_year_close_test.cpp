@@ -6,6 +6,7 @@
 // and a close stopped by a failure or killed mid-run.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -323,6 +324,59 @@ TEST_F(GLYearCloseTest, AThirteenPeriodYear) {
   EXPECT_EQ(p.entries[13].startDate, DateMake(2026, 12, 30));
   EXPECT_EQ(p.entries[13].endDate, DateMake(2027, 1, 27));
   EXPECT_EQ(p.entries[25].endDate, DateMake(2027, 12, 29));
+}
+
+// Monthly periods on either side of a leap year: the new next year is moved
+// on from the old one period by period, and every day from the start of
+// this year to the end of next lies in exactly one period, 29 February in
+// February.
+TEST_F(GLYearCloseTest, EveryDayOfTheNewYearLiesInOnePeriodAcrossLeapYears) {
+  struct Case {
+    const char* name;
+    int thisYear;        // closed; the year after it is next year, open
+    int februaryEndsOn;  // the day the new next year's February ends
+  };
+  const Case cases[] = {
+      {"2027 becomes this year, 2028 next", 2026, 29},
+      {"2028 becomes this year, 2029 next", 2027, 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFixtureFile(std::string(QX_PERIODIC_FIXTURES) + "/year_close.json");
+    auto text = [](int day) {
+      int y = 0, m = 0, d = 0;
+      DateSplit(day, &y, &m, &d);
+      char out[16];
+      std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
+      return std::string(out);
+    };
+    for (int year : {0, 1}) {
+      for (int m = 1; m <= kN; ++m) {
+        Json& e = Periods()["entries"][year * 13 + m - 1];
+        const int y = c.thisYear + year;
+        e["status"] = year == 0 ? "C" : "O";
+        e["startDate"] = text(DateMake(y, m, 1));
+        e["endDate"] = text(DateAddDays(m == 12 ? DateMake(y + 1, 1, 1) : DateMake(y, m + 1, 1), -1));
+      }
+    }
+    WriteCompany();
+    const Run run = Close(R"(Enter "3100" Enter Enter)");
+    ASSERT_EQ(run.messages, (std::vector<int>{1265, 1267})) << run.transcript;
+
+    const records::PeriodsRecord p = ReadPeriods();
+    std::vector<const records::PeriodEntry*> calendar;
+    for (int i = 0; i < kN; ++i) calendar.push_back(&p.entries[i]);
+    for (int i = 0; i < kN; ++i) calendar.push_back(&p.entries[13 + i]);
+    EXPECT_EQ(calendar.front()->startDate, DateMake(c.thisYear + 1, 1, 1));
+    EXPECT_EQ(calendar.back()->endDate, DateMake(c.thisYear + 2, 12, 31));
+    for (std::size_t i = 1; i < calendar.size(); ++i) {
+      EXPECT_EQ(calendar[i]->startDate, DateAddDays(calendar[i - 1]->endDate, 1)) << text(calendar[i]->startDate);
+      EXPECT_LE(calendar[i]->startDate, calendar[i]->endDate) << i;
+    }
+    const int nextYear = c.thisYear + 2;
+    EXPECT_EQ(p.entries[14].endDate, DateMake(nextYear, 2, c.februaryEndsOn));
+    EXPECT_EQ(p.entries[15].startDate, DateMake(nextYear, 3, 1));
+  }
 }
 
 TEST_F(GLYearCloseTest, TheClosingAccountCanBePickedFromTheList) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "posting_test_support.h"
@@ -161,6 +162,60 @@ TEST_F(GLPostingTest, WithoutThePreCheckAnOutOfBalanceTransactionStopsTheRun) {
   EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
   EXPECT_EQ('N', Header("GJ", "1006").postedFlag);
   EXPECT_EQ('Y', Header("GJ", "1005").postedFlag);
+}
+
+// What the books cannot take is refused whole: the pre-check asks about it
+// (skipped, the run goes on), and posting stops on it.  Either way the
+// transaction stays unposted and moves no account.
+TEST_F(GLPostingTest, WhatTheBooksCannotTakeIsRefusedWhole) {
+  using Line = std::tuple<const char*, const char*, double>;  // account, side, amount
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;  // of GJ 1101, dated 03/11/25 (between CK 2001 and the held 1003)
+    char checkFirst;
+    const char* keys;
+    const char* shown;
+    bool completes;  // the run ends with its summary
+  };
+  const std::vector<Line> summary = {{"1000", "D", 100.00}, {"1010", "C", 100.00}};
+  const std::vector<Line> split = {
+      {"6010", "D", 33.335}, {"5010", "D", 33.335}, {"1020", "D", 33.33}, {"1010", "C", 100.00}};
+  const char* const summaryShown = "Account 1000 of transaction 1101 (journal GJ) is a summary account.";
+  const char* const splitShown = "Transaction 1101 of journal GJ is out of balance:\ndebits 100.01, credits 100.00.";
+  const Case cases[] = {
+      {"a summary account, asked about", summary, 'Y', "F10 Left Enter Left Enter Enter", summaryShown, true},
+      {"a summary account, posted", summary, 'N', "F10 Enter", summaryShown, false},
+      {"capital beyond the money bound", {{"1010", "D", 10000.00}, {"3900", "C", 10000.00}}, 'Y', "F10 Enter",
+       "Transaction 1101 of journal GJ would take account 3900 beyond", false},
+      {"lines that balance only before rounding, asked about", split, 'Y', "F10 Left Enter Left Enter Enter",
+       splitShown, true},
+      {"lines that balance only before rounding, posted", split, 'N', "F10 Enter", splitShown, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    auto& files = company["files"];
+    files["gl_accounts"].push_back({{"code", "1000"}, {"name", "Current assets"}, {"level", "1"}, {"kind", 1},
+                                    {"type", "G"}});
+    files["gl_accounts"].push_back({{"code", "3900"}, {"name", "Owner's capital"}, {"level", "1"}, {"kind", 3},
+                                    {"type", "D"}, {"currentBalance", 9999990000.00}});
+    files["gl_headers"].push_back({{"journalCode", "GJ"}, {"transactionNumber", "      1101"},
+                                   {"date", "2025-03-11"}, {"reference", "Refused"}, {"postedFlag", "N"},
+                                   {"journalPrinted", "2025-03-14"}});
+    int number = 0;
+    for (const auto& [account, side, amount] : c.lines)
+      files["gl_lines"].push_back({{"journalCode", "GJ"}, {"transactionNumber", "      1101"},
+                                   {"lineNumber", ++number}, {"account", account}, {"side", side},
+                                   {"amount", amount}, {"date", "2025-03-11"}});
+    LoadCompany(company, {{.ledger = kLedgerGeneral, .checkFirst = c.checkFirst}});
+    const auto before = Balances();
+    const std::string t = Post(c.keys);
+    EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
+    EXPECT_EQ(c.completes, t.find("3 transactions posted.") != std::string::npos) << t;
+    // The transactions before it are posted either way.
+    ExpectBalances(kPostedMoves, before, Balances());
+    EXPECT_EQ('N', Header("GJ", "1101").postedFlag);
+  }
 }
 
 TEST_F(GLPostingTest, TheDeleteOptionRemovesWhatWasPostedOrMarked) {

@@ -80,6 +80,7 @@ inline constexpr int kPostSkip = 2;
 inline constexpr int kPostStatusOutOfBalance = 1001;  // debits and credits differ at cents
 inline constexpr int kPostStatusNoPeriod = 1002;      // the period record names no period entry
 inline constexpr int kPostStatusSummaryAccount = 1003;  // a summary account ('G') where postings need a detail one
+inline constexpr int kPostStatusBeyondBound = 1004;     // a figure would lie beyond records::kLargestAmount
 
 // Ledgers of the posting options.
 inline constexpr int kLedgerGeneral = 0;
@@ -282,10 +283,14 @@ int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter
 // the accounts: each line's amount goes, in the account's natural sign, to
 // its current balance and to the period amount of period->entryIndex; the
 // header is marked posted ('Y', also in the caller's buffer) and rewritten.
-// *debit and *credit receive the transaction's totals, rounded to cents.
-// When they differ at cents (status kPostStatusOutOfBalance), when an account
-// is missing (4, file 1, its code in work->key) or the period names no entry
-// (kPostStatusNoPeriod), nothing is changed.  Called while no unit is open,
+// Each line counts with its amount rounded to cents; *debit and *credit
+// receive the transaction's totals of those amounts.  Nothing is changed
+// when they differ (status kPostStatusOutOfBalance), when the period names
+// no entry (kPostStatusNoPeriod), or when an account of a line is missing
+// (4), is a summary account (kPostStatusSummaryAccount) or would be left
+// with a balance or period amount beyond the money bound
+// (kPostStatusBeyondBound, records/amounts.h): those three leave file 1 and
+// the account's code in work->key.  Called while no unit is open,
 // its writes are a unit of their own, kept whole or not at all; inside an
 // open unit a failing write leaves the unit to be abandoned by the caller's
 // stop (PostOutOfBalance or CommandFinish do it).  The status of the failing
@@ -296,7 +301,8 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
                 int reserved = 0);
 
 // Reports why PostGLBatch refused a transaction (or a run's batch): out of
-// balance with its debit and credit totals, an account not on file, or the
+// balance with its debit and credit totals, an account not on file, a
+// summary account, an account taken beyond the money bound, or the
 // record-manager error, and abandons the unit that was open.  Sets the work
 // result to stop.  Returns 1.
 int PostOutOfBalance(double debit, double credit, const records::TagGLHeader* header, TagPostWork* work);
@@ -323,7 +329,8 @@ int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, 
 // --- General-ledger posting's own steps -------------------------------------------------
 
 // The pre-check of a G/L transaction (the ledger's check option): every line's
-// account must be on file, and debits and credits must agree at cents.  A
+// account must be on file and be no summary account ('G'), and debits and
+// credits must agree at cents (each line's amount rounded to cents).  A
 // problem is shown with its transaction and the user chooses: the answer is
 // the work result (1 stop, 2 skip); a record-manager error stops.  Returns
 // the work result (0 when the transaction may be posted).
@@ -372,11 +379,14 @@ class CBaseCheckReg {
   bool Post(std::int32_t checkNumber, const char* bankAccount, char side = 0);
 
   // Registers a check of the general ledger from the check description that
-  // GLPostCheckRegister and GLPostDetail made: an entry of its bank account
-  // and number is marked posted; otherwise a posted entry is inserted (the
-  // journal code, number, reference, date and amount of the transaction,
-  // side 'C', kind 'G').  Registering the same check again changes nothing
-  // more.  A check without a bank account registers nothing.  False on
+  // GLPostCheckRegister and GLPostDetail made.  Among the entries of its bank
+  // account and number only a check (neither a deposit nor void) is its
+  // own: the one this transaction registered (its transaction number is the
+  // journal code and number), else an open one (printed before the payment
+  // was posted), which is marked posted.  Otherwise a posted entry is
+  // inserted beside the others of that number (the journal code, number,
+  // reference, date and amount of the transaction, side 'C', kind 'G').
+  // Registering the same check again changes nothing more.  A check without a bank account registers nothing.  False on
   // failure (GetResult).
   bool UpdateFromGLTran(const records::TagGLHeader* checkHeader);
 

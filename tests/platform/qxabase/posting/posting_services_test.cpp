@@ -1,11 +1,13 @@
-// The posting services on a small ledger (fixtures/ledger.json): the header
-// walk and the units it draws, G/L transactions posted, refused, written,
+// The posting services on a small ledger (fixtures/ledger.json, with
+// fixtures/ledger_refusals.json for what posting refuses): the header walk
+// and the units it draws, G/L transactions posted, refused, written,
 // numbered and removed, the check register, the pre-check, the ledger
 // options and the summary.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,18 @@ using records::GLLine;
 using records::TagGLHeader;
 
 constexpr int kMarch = 2;  // the period entry of March 2025
+
+// A check-register entry of bank 1020 and check 2001, by what tells it apart.
+struct RegisterEntry {
+  char side;
+  std::string transaction;
+  char state;
+  double amount;
+  bool operator==(const RegisterEntry&) const = default;
+};
+void PrintTo(const RegisterEntry& e, std::ostream* out) {
+  *out << "{" << e.side << " " << e.transaction << " " << e.state << " " << e.amount << "}";
+}
 
 class PostingServicesTest : public posttest::PostingTest {
  protected:
@@ -77,6 +91,15 @@ class PostingServicesTest : public posttest::PostingTest {
     ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(27), nullptr, &h));
   }
   static std::string Number(const TagGLHeader& h) { return Trimmed(h.transactionNumber); }
+
+  // ledger.json with the records of fixtures/ledger_refusals.json added.
+  static fixture::Json LedgerWithRefusals() {
+    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+    const fixture::Json extra = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger_refusals.json");
+    for (auto file = extra["files"].begin(); file != extra["files"].end(); ++file)
+      for (const auto& r : file.value()) ledger["files"][file.key()].push_back(r);
+    return ledger;
+  }
 
   // Everything stored in the files a refused posting must leave alone.
   std::vector<std::vector<std::uint8_t>> Books() {
@@ -289,7 +312,15 @@ TEST_F(PostingServicesTest, ARefusedTransactionChangesNothing) {
       {"an account not on file", "1008", kMarch, 4, 1, "9999", 25.00, 25.00},
       {"a period record naming no period", "1001", -1, kPostStatusNoPeriod, 0, "GJ           1001", 500.00,
        500.00},
+      // A summary account stands outside the trial balance of the detail accounts.
+      {"a summary account", "1101", kMarch, kPostStatusSummaryAccount, 1, "1000", 100.00, 100.00},
+      {"a balance beyond the money bound", "1102", kMarch, kPostStatusBeyondBound, 1, "3900", 10000.00, 10000.00},
+      {"a period amount beyond the money bound", "1103", kMarch, kPostStatusBeyondBound, 1, "1030", 20.00, 20.00},
+      // Each line counts at cents: 33.34 + 33.34 + 33.33 against 100.00.
+      {"lines that balance only before rounding", "1104", kMarch, kPostStatusOutOfBalance, 26,
+       "GJ           1104", 100.01, 100.00},
   };
+  LoadCompany(LedgerWithRefusals());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open();
@@ -517,6 +548,85 @@ TEST_F(PostingServicesTest, ThePreCheckAsksAboutEachProblem) {
   const std::string t = Transcript();
   EXPECT_NE(std::string::npos, t.find("Transaction 1006 of journal GJ is out of balance:")) << t;
   EXPECT_NE(std::string::npos, t.find("Account 9999 of transaction 1008 (journal GJ)")) << t;
+}
+
+// What posting would refuse is asked about before: the user skips it.
+TEST_F(PostingServicesTest, ThePreCheckAsksAboutWhatPostingWouldRefuse) {
+  struct Case {
+    const char* name;
+    const char* number;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a summary account", "1101", "Account 1000 of transaction 1101 (journal GJ) is a summary account."},
+      {"lines that balance only before rounding", "1104",
+       "Transaction 1104 of journal GJ is out of balance:\ndebits 100.01, credits 100.00."},
+  };
+  LoadCompany(LedgerWithRefusals());
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagGLHeader h = Read("GJ", c.number);
+    TagPostWork work{};
+    Start("Left Enter");
+    EXPECT_EQ(kPostSkip, GLPostCheck(H(26), H(1), &h, &work));
+    const std::string t = Transcript();
+    EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
+  }
+}
+
+// A check of the general ledger marks only an entry of its own in the
+// register: of the company's checks (not a deposit, not a void), the one it
+// registered before or one printed and not yet posted.  Any other entry of
+// its bank and number is left as it was, and the check is entered beside it.
+TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
+  using Entry = RegisterEntry;
+  const Entry registered{'C', "CK 2001", 'Y', 75.25};  // the check as posting enters it
+  struct Case {
+    const char* name;
+    std::vector<Entry> before;  // bank 1020, number 2001
+    std::vector<Entry> after;
+  };
+  const Case cases[] = {
+      {"none yet", {}, {registered}},
+      {"a customer's deposit of that number", {{'D', "CR 7001", 'N', 999.00}},
+       {{'D', "CR 7001", 'N', 999.00}, registered}},
+      {"a check of another journal, posted", {{'C', "GJ 2001", 'Y', 80.00}},
+       {{'C', "GJ 2001", 'Y', 80.00}, registered}},
+      {"a void check", {{'V', "CD 55", 'N', 75.25}}, {{'V', "CD 55", 'N', 75.25}, registered}},
+      {"a check printed and not yet posted", {{'C', "CD 55", 'N', 75.25}}, {{'C', "CD 55", 'Y', 75.25}}},
+      {"registered by an earlier run", {{'D', "CR 7001", 'N', 999.00}, registered},
+       {{'D', "CR 7001", 'N', 999.00}, registered}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSetClose(&files_);
+    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+    for (const Entry& e : c.before)
+      ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
+                                                   {"transactionNumber", e.transaction},
+                                                   {"entrySide", std::string(1, e.side)},
+                                                   {"state", std::string(1, e.state)},
+                                                   {"amount", e.amount},
+                                                   {"date", "2025-03-08"}});
+    LoadCompany(ledger);
+    Open();
+    const TagGLHeader h = Read("CK", "2001");
+    TagGLHeader check{};
+    TagPostWork work{};
+    PostRunStart();
+    ASSERT_EQ(0, GLPostCheckRegister(H(27), H(23), period_.endDate, &check, &h, &work));
+    ASSERT_EQ(0, GLPostDetail(H(26), &check, &h, &work));
+    {
+      CBaseCheckReg reg;
+      EXPECT_TRUE(reg.UpdateFromGLTran(&check)) << reg.GetResult();
+    }
+    CommandFinish();
+    std::vector<Entry> after;
+    for (const auto& e : All<records::TagCheckRegister>(records::kFileCheckRegister))
+      after.push_back({e.entrySide, std::string(records::Trimmed(e.transactionNumber)), e.state, e.amount});
+    EXPECT_EQ(c.after, after);
+  }
 }
 
 TEST_F(PostingServicesTest, LedgerOptionsTakeTheStoredRecordOrTheDefaults) {
