@@ -34,6 +34,7 @@
 #include "periodic/finance_charges_report.h"
 #include "periodic/periodic_frame.h"
 #include "qxabase/access.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/app_block.h"
 #include "qxabase/audit_log.h"
 #include "qxabase/commands.h"
@@ -48,6 +49,7 @@
 #include "qxabase/posting.h"
 #include "qxabase/settings.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -91,6 +93,7 @@ constexpr int kMsgListFull = 1;
 constexpr int kMsgNoneMarked = 815;
 constexpr int kMsgWorkFileWrite = 817;
 constexpr int kMsgWorkFileRead = 819;
+constexpr int kMsgBeyondBound = 1493;  // %1 customer, %2 which figure, %3 what it would be
 
 constexpr int kCommandBackupRestore = 602;
 constexpr int kFinanceChargeModule = 7;
@@ -331,9 +334,20 @@ void ComputeFinanceCharge(float rate, std::int32_t due, std::int32_t asOf, Invoi
   a->charge = std::max<std::int64_t>(Cents(charge), 0);
 }
 
+// An invoice of the customer in hand that is charged: printed and
+// written once the customer's total is known to fit the books.
+struct ChargedInvoice {
+  char invoice[11] = {};
+  std::int32_t invoiceDate = 0, dueDate = 0;
+  std::int64_t balance = 0;  // in cents
+  std::int64_t charge = 0;   // in cents; nothing is written for 0
+};
+
 // One customer's charges of the run.
 struct CustomerCharges {
+  std::vector<ChargedInvoice> invoices;
   std::int64_t previous = 0;  // the charged invoices' balances
+  std::int64_t topUp = 0;     // up to the minimum, on an invoice of its own
   std::int64_t total = 0;     // the charges, the top-up included
   bool qualified = false;     // some invoice was past due
   // The walk of the customer's invoices read each of its lines once: the
@@ -375,11 +389,15 @@ class FinanceChargeRun {
   template <class Visit>
   bool ForEachInvoice(const CustVendRecord& c, Visit visit, CustomerCharges* walked = nullptr);
   bool ChargeInvoices(CustVendRecord* c);
-  bool ChargeInvoice(const CustVendRecord& c, const InvoiceAssessment& a, CustomerCharges* charges);
+  static void ChargeInvoice(const InvoiceAssessment& a, CustomerCharges* charges);
   bool WriteChargeLine(const CustVendRecord& c, const char* invoice, std::int64_t cents);
   bool ChargedOnDate(const CustVendRecord& c, std::int64_t* cents);
   bool ApplyMinimumCharge(const CustVendRecord& c, CustomerCharges* charges);
   bool FinishCustomer(CustVendRecord* c, const CustomerCharges& charges);
+  bool FigureBeyondBound(const CustVendRecord& c, const CustomerCharges& charges, std::string* what,
+                         double* figure);
+  bool WriteCharges(const CustVendRecord& c, const CustomerCharges& charges);
+  std::string ReceivablesAccount(const CustVendRecord& c) const;
   bool AddGLAmount(const CustVendRecord& c, std::int64_t cents);
   bool PostBatch();
   bool ListInvoices(WorkFile* work, const std::string& from, const std::string& to, bool* listed);
@@ -597,19 +615,30 @@ bool FinanceChargeRun::ForEachInvoice(const CustVendRecord& c, Visit visit, Cust
 bool FinanceChargeRun::ChargeInvoices(CustVendRecord* c) {
   CustomerCharges charges;
   return ForEachInvoice(
-             *c, [&](const InvoiceAssessment& a) { return ChargeInvoice(*c, a, &charges); }, &charges) &&
+             *c,
+             [&](const InvoiceAssessment& a) {
+               ChargeInvoice(a, &charges);
+               return true;
+             },
+             &charges) &&
          FinishCustomer(c, charges);
 }
 
-// Charges one assessed invoice: it is printed and its charge written.  A
-// charge that rounds to nothing is printed and writes no line.
-bool FinanceChargeRun::ChargeInvoice(const CustVendRecord& c, const InvoiceAssessment& a, CustomerCharges* charges) {
-  if (!a.qualified) return true;
+// Charges one assessed invoice: it joins the customer's charges, printed
+// and written with them (FinishCustomer).  A charge that rounds to nothing
+// is printed and writes no line.
+void FinanceChargeRun::ChargeInvoice(const InvoiceAssessment& a, CustomerCharges* charges) {
+  if (!a.qualified) return;
   charges->qualified = true;
   charges->total += a.charge;
   charges->previous += a.balance;
-  report_.Detail(c, a.line.invoiceNumber, a.line.invoiceDate, a.line.dueDate, a.balance, a.charge);
-  return a.charge <= 0 || WriteChargeLine(c, a.line.invoiceNumber, a.charge);
+  ChargedInvoice charged;
+  std::memcpy(charged.invoice, a.line.invoiceNumber, sizeof charged.invoice);
+  charged.invoiceDate = a.line.invoiceDate;
+  charged.dueDate = a.line.dueDate;
+  charged.balance = a.balance;
+  charged.charge = a.charge;
+  charges->invoices.push_back(charged);
 }
 
 // Adds a finance-charge line to an invoice of the customer (a new invoice
@@ -635,8 +664,8 @@ bool FinanceChargeRun::WriteChargeLine(const CustVendRecord& c, const char* invo
   return audit_.RegTransactionLog(kEntityReceivablesTransaction, kChangeAdded, reference.c_str()) == kStatusOk;
 }
 
-// The customer's finance charges dated the as-of date, those of this run
-// included, in cents.
+// The customer's finance charges dated the as-of date that its file holds,
+// in cents.
 bool FinanceChargeRun::ChargedOnDate(const CustVendRecord& c, std::int64_t* cents) {
   *cents = 0;
   TagOpenInvoice line{};
@@ -652,30 +681,39 @@ bool FinanceChargeRun::ChargedOnDate(const CustVendRecord& c, std::int64_t* cent
 }
 
 // A customer charged less than its minimum for the date is topped up to it
-// on an invoice "FC" and the as-of date's day number.  What an earlier run
-// of the same date charged counts: the minimum is never charged twice.
+// on an invoice "FC" and the as-of date's day number (charges->topUp).
+// What an earlier run of the same date charged counts: the minimum is never
+// charged twice.
 bool FinanceChargeRun::ApplyMinimumCharge(const CustVendRecord& c, CustomerCharges* charges) {
   const std::int64_t minimum = Cents(c.minimumFinanceCharge);
   if (minimum <= 0) return true;
-  // The walk's finance charges of the date and this run's are all there
-  // are, when the walk read every line; else they are read again.
-  std::int64_t charged = charges->walkedOnDate + charges->total;
-  if (!charges->walkedEveryLine && !ChargedOnDate(c, &charged)) return false;
-  const std::int64_t topUp = minimum - charged;
+  // The walk's finance charges of the date are all the customer had, when
+  // the walk read every line; else they are read again.  This run's are
+  // not written yet.
+  std::int64_t earlier = charges->walkedOnDate;
+  if (!charges->walkedEveryLine && !ChargedOnDate(c, &earlier)) return false;
+  const std::int64_t topUp = minimum - earlier - charges->total;
   if (topUp <= 0) return true;
-  char invoice[11] = {};
-  std::snprintf(invoice, sizeof invoice, "FC%d", static_cast<int>(asOf_));
-  report_.Detail(c, invoice, asOf_, asOf_, 0, topUp);
-  if (!WriteChargeLine(c, invoice, topUp)) return false;
+  charges->topUp = topUp;
   charges->total += topUp;
   return true;
 }
 
-// The customer's minimum, then its total: its period debits and balance
-// rise by it, it is printed, and its receivables account takes it.
+// The customer's minimum, then its total.  When every figure it leaves can
+// be held, its charges are printed and written, its period debits and
+// balance rise by the total, and its receivables account takes it; else it
+// is asked about: Skip leaves the customer uncharged, Stop stops the run.
 bool FinanceChargeRun::FinishCustomer(CustVendRecord* c, const CustomerCharges& charges) {
   CustomerCharges done = charges;
   if (done.qualified && !ApplyMinimumCharge(*c, &done)) return false;
+  std::string what;
+  double figure = 0;
+  if (done.total != 0 && FigureBeyondBound(*c, done, &what, &figure)) {
+    const std::string code(records::Trimmed(c->code));
+    return MsgShowArgs(kMsgBeyondBound, 0x117, kButtonsStopSkip, 1, code.c_str(), what.c_str(), figure, 0) !=
+           kPostStop;
+  }
+  if (!WriteCharges(*c, done)) return false;
   if (done.total == 0) return true;
   c->periodDebits = FromCents(Cents(c->periodDebits) + done.total);
   c->balance = FromCents(Cents(c->balance) + done.total);
@@ -687,11 +725,79 @@ bool FinanceChargeRun::FinishCustomer(CustVendRecord* c, const CustomerCharges& 
   return AddGLAmount(*c, done.total);
 }
 
-// The customer's receivables account (the interface's when it names none)
-// takes the amount; each account is one debit of the transaction.
-bool FinanceChargeRun::AddGLAmount(const CustVendRecord& c, std::int64_t cents) {
+// The first figure the customer's charges would leave beyond the money
+// bound: a charged invoice's balance, the customer's balance or period
+// debits, the run's G/L lines or the accounts they post to.  True with the
+// figure named in words in *what and its value in *figure.
+bool FinanceChargeRun::FigureBeyondBound(const CustVendRecord& c, const CustomerCharges& charges, std::string* what,
+                                         double* figure) {
+  auto beyond = [&](std::int64_t cents, const std::string& words) {
+    if (records::IsSoundAmount(FromCents(cents))) return false;
+    *what = words;
+    *figure = FromCents(cents);
+    return true;
+  };
+  for (const ChargedInvoice& i : charges.invoices)
+    if (beyond(i.balance + i.charge, "the balance of invoice " + std::string(records::Trimmed(i.invoice)))) return true;
+  if (beyond(Cents(c.balance) + charges.total, "its balance") ||
+      beyond(Cents(c.periodDebits) + charges.total, "its debits of the period"))
+    return true;
+
+  // The run's G/L transaction as it would stand with this customer: a debit
+  // per receivables account, and the total credited (a negative debit).
+  const std::string receivables = ReceivablesAccount(c);
+  std::vector<GLAmount> lines = glAmounts_;
+  const auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&](const GLAmount& g) { return oem::CompareText(g.account, receivables) == 0; });
+  if (same == lines.end())
+    lines.push_back({receivables, charges.total});
+  else
+    same->cents += charges.total;
+  lines.push_back({std::string(records::Trimmed(s_.iface.financeChargeAccount)), -(grandCharges_ + charges.total)});
+  AccountFigures accounts(s_.accounts, period_.entryIndex);
+  for (const GLAmount& g : lines) {
+    if (beyond(g.cents, "the run's G/L line of account " + g.account)) return true;
+    records::GLLine line{};
+    records::SetText(line.account, g.account);
+    line.side = 'D';
+    line.amount = FromCents(g.cents);
+    // An account that cannot take the line is refused when the run posts.
+    TagPostWork work;
+    accounts.Add(line, &work);
+  }
+  const char* which = nullptr;
+  if (const AccountFigures::Figure* f = accounts.FirstBeyondBound(&which, figure)) {
+    *what = std::string("the ") + which + " of account " + f->code;
+    return true;
+  }
+  return false;
+}
+
+// Prints the customer's charged invoices and writes each charge above zero
+// as a line of its invoice; then the top-up on an invoice of its own.
+bool FinanceChargeRun::WriteCharges(const CustVendRecord& c, const CustomerCharges& charges) {
+  for (const ChargedInvoice& i : charges.invoices) {
+    report_.Detail(c, i.invoice, i.invoiceDate, i.dueDate, i.balance, i.charge);
+    if (i.charge > 0 && !WriteChargeLine(c, i.invoice, i.charge)) return false;
+  }
+  if (charges.topUp <= 0) return true;
+  char invoice[11] = {};
+  std::snprintf(invoice, sizeof invoice, "FC%d", static_cast<int>(asOf_));
+  report_.Detail(c, invoice, asOf_, asOf_, 0, charges.topUp);
+  return WriteChargeLine(c, invoice, charges.topUp);
+}
+
+// The customer's receivables account: its own, else the interface's.
+std::string FinanceChargeRun::ReceivablesAccount(const CustVendRecord& c) const {
   std::string account(records::Trimmed(c.glAccount));
   if (account.empty()) account = std::string(records::Trimmed(s_.iface.receivablesAccount));
+  return account;
+}
+
+// The customer's receivables account takes the amount; each account is one
+// debit of the transaction.
+bool FinanceChargeRun::AddGLAmount(const CustVendRecord& c, std::int64_t cents) {
+  const std::string account = ReceivablesAccount(c);
   for (GLAmount& g : glAmounts_) {
     if (oem::CompareText(g.account, account) == 0) {
       g.cents += cents;
@@ -903,7 +1009,8 @@ bool FinanceChargeRun::ChargeMarked(WorkFile* work) {
       const int seek = sameCustomer ? SeekLine(c.code, line.invoiceNumber, 0, &found) : kStatusEndOfFile;
       if (seek == kStatusOk && SameCode(found.code, c.code) && SameInvoice(found.invoiceNumber, line.invoiceNumber)) {
         InvoiceAssessment a;
-        complete = Assess(c, found, &a) && ChargeInvoice(c, a, &charges);
+        complete = Assess(c, found, &a);
+        if (complete) ChargeInvoice(a, &charges);
       } else if (seek != kStatusOk && seek != kStatusEndOfFile) {
         complete = Fail(seek, kOpGetGreaterOrEqual, records::kFileReceivablesOpenInvoices);
       }

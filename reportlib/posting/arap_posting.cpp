@@ -5,6 +5,13 @@
 // takes its amount, its detail lines go to the general ledger, and it is
 // marked posted or deleted.
 //
+// Before a transaction writes anything, every figure it will leave is worked
+// out (CheckRecPayTran): its customer's or vendor's, each account's, and in summary
+// posting the run's summed G/L lines.  A transaction that would take one
+// beyond the money bound (records/amounts.h), that books into a summary
+// account or that has no distribution line is asked about (Stop or Skip) and
+// nothing of it is written.
+//
 // The general ledger takes the lines in one of two ways.  Batch (the usual
 // way): every transaction of the run adds its lines to one G/L transaction
 // of the run (journal "AR" or "AP", numbered from the journal's sequence,
@@ -23,15 +30,19 @@
 // once its unit is committed.
 #include "posting/arap_posting.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journals/journal_frame.h"
 #include "posting/posting_frame.h"
 #include "qxabase.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/online_gl.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/posting.h"
@@ -39,6 +50,7 @@
 #include "qxabase/recpay_posting.h"
 #include "qxabase/time_link.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/transactions.h"
@@ -135,6 +147,9 @@ constexpr int kMsgAccountMissing = 1377;  // %1 account, %2 label, %3 transactio
 constexpr int kMsgOutOfBalance = 1379;    // %1 debits, %2 credits, %3 label, %4 transaction
 constexpr int kMsgNotPosted = 1813;       // %1 label, %2 transaction
 constexpr int kMsgNotReadBack = 1815;     // %1 label, %2 transaction
+constexpr int kMsgSummaryAccount = 1487;  // %1 account, %2 label, %3 transaction
+constexpr int kMsgBeyondBound = 1489;     // %1 label, %2 transaction, %3 which figure, %4 what it would be
+constexpr int kMsgNoLines = 1491;         // %1 label, %2 transaction
 constexpr int kTextLinkNotReady = 42;
 
 // The status box: the transaction in hand.
@@ -279,6 +294,10 @@ struct Run {
   int debitCounter = 1, creditCounter = 10000;
   double debitTotal = 0, creditTotal = 0;
   double refusedDebit = 0, refusedCredit = 0;  // on line: the G/L transaction refused
+  // Summary posting sums the run's G/L lines per account and side: what
+  // those lines hold so far, and what the transaction in hand adds to them
+  // once it is posted (by the account in capitals, as PostGLLine sums them).
+  std::map<std::pair<std::string, char>, double> summedLines, addsToSummedLines;
   long considered = 0, posted = 0;
   std::string tran;  // the transaction number as shown
   std::string custVendCode;
@@ -291,9 +310,13 @@ Step UpdateOpenInvoice(Run& r);
 Step UpdateCustVend(Run& r);
 Step Mark(Run& r);
 int CheckRecPayTran(Run& r);
+std::string AccountInCapitals(const char (&account)[11]);
+bool FigureBeyondBound(const Run& r, const CustVendRecord* custVend, const TagOpenInvoice& openInvoice,
+                       const AccountFigures& accounts, std::string* what, double* figure);
 int PostRecPayDistribution(Run& r);
 int UpdateCustVendFromTran(BtrvHandle handle, int fileNo, const records::FiscalPeriodInfo* period,
                            const TagOpenInvoice* openInvoice, CustVendRecord* record, TagPostWork* work);
+void TakeIntoCustVend(CustVendRecord* record, const TagOpenInvoice* openInvoice, bool customer, int slot);
 void BuildRecPayGLHeader(const char* reference, int ledger, std::int32_t date, TagGLHeader* glHeader);
 int TimeLinkWriteRecord(int ledger, const TagRecPayHeader* header);
 
@@ -357,10 +380,12 @@ int Walk(Run& r) {
     const bool postable = records::UnpostedForPosting(r.header.postedFlag) && !r.header.IsDeleted();
     if (postable) {
       ++r.considered;
+      // Every transaction is examined before it writes anything; the
+      // ledger's check option says how much the examination asks about.
       const int before = posting::CheckBeforePosting(
           r.confirmUnprinted, r.header.journalPrinted,
           [&] { return MsgShowArgs(kMsgNotPrinted, 0x110, kButtonsStopSkip, 1, l.label, r.tran.c_str(), 0); },
-          r.checkFirst, [&] { return CheckRecPayTran(r); });
+          true, [&] { return CheckRecPayTran(r); });
       if (before == kPostStop) {
         stopped = true;
         break;
@@ -394,6 +419,9 @@ int Walk(Run& r) {
       stopped = true;
       break;
     }
+    if (postable)
+      for (const auto& [line, amount] : r.addsToSummedLines)
+        r.summedLines[line] = NumRound(r.summedLines[line] + amount, 2);
     if (tellLink) TimeLinkWriteRecord(l.ledger, &r.header);
     next();
   }
@@ -533,14 +561,21 @@ void Normalize(GLLine* line) {
   }
 }
 
-// The pre-check: the customer or vendor, the open invoice and every line's
-// account must be on file, and the lines must balance.  Each problem is
-// shown; the answer 1 stops the run; a transaction with a problem, or
-// without a line, is skipped.  Returns the work result.
+// The examination of a transaction before anything of it is written.
+// Whatever the ledger's check option, a line booked into a summary account,
+// a transaction without a distribution line and one that would leave a
+// figure beyond the money bound are asked about.  With the option on (the
+// pre-check) the customer or vendor, the open invoice and every line's
+// account must be on file and the lines must balance; with it off those
+// problems are met while the transaction is posted, which stops the run.
+// Each problem is shown; the answer 1 stops the run; a transaction with a
+// problem is skipped.  Returns the work result.
 int CheckRecPayTran(Run& r) {
   const Ledger& l = r.l;
+  const bool preCheck = r.checkFirst;
   TagPostWork& work = r.work;
   work = TagPostWork{};
+  r.addsToSummedLines.clear();
   bool problem = false;
   auto stop = [&] {
     work.result = kPostStop;
@@ -549,7 +584,8 @@ int CheckRecPayTran(Run& r) {
 
   CustVendRecord custVend{};
   int status = PostReadRecordWork(r.custVend, l.custVendFile, r.custVendCode.c_str(), &custVend, &work);
-  if (status != kStatusOk) {
+  const bool custVendFound = status == kStatusOk;
+  if (!custVendFound && preCheck) {
     problem = true;
     const int answer =
         status == kStatusKeyNotFound || status == kStatusEndOfFile
@@ -559,7 +595,8 @@ int CheckRecPayTran(Run& r) {
   }
   TagOpenInvoice openInvoice{};
   status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, r.header.openItemNumber, &openInvoice, &work);
-  if (status != kStatusOk) {
+  const bool openInvoiceFound = status == kStatusOk;
+  if (!openInvoiceFound && preCheck) {
     problem = true;
     const int answer = status == kStatusKeyNotFound || status == kStatusEndOfFile
                            ? MsgShowArgs(l.msgOpenInvoiceMissing, 0x114, kButtonsStopSkip, 1, l.label, r.tran.c_str(), 0)
@@ -569,48 +606,128 @@ int CheckRecPayTran(Run& r) {
 
   double debit = 0, credit = 0;
   bool lineSeen = false;
+  AccountFigures accounts(r.accounts, r.period.entryIndex);
+  const bool summed = r.onLine == nullptr && !r.inDetail;
   char key[255];
   DetailKey(l, r.header, key);
   RecPayDetail detail{};
   status = RecordRead(l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
   while (status == kStatusOk && OfTransaction(l, detail, r.header)) {
+    GLLine line{};
+    std::memcpy(&line, &detail, sizeof line);
+    Normalize(&line);
+    // Comment lines are summed into the run's G/L lines too.
+    if (summed) {
+      double& adds = r.addsToSummedLines[{AccountInCapitals(line.account), line.IsDebit() ? 'D' : 'C'}];
+      adds = NumRound(adds + NumRound(line.amount, 2), 2);
+    }
     if (!journals::AccountCodeMissing(detail.account, r.accounts)) {
       lineSeen = true;
-      records::GLAccount account{};
-      status = PostReadAccount(1, r.accounts, detail.account, &account, &work);
-      if (status != kStatusOk) {
+      const std::string code = ShownText(detail.account);
+      const int read = accounts.Add(line, &work);
+      if (read == kStatusOk || read == kPostStatusSummaryAccount) (line.IsDebit() ? debit : credit) += line.amount;
+      if (read == kPostStatusSummaryAccount) {
         problem = true;
-        const std::string code = ShownText(detail.account);
-        const int answer = status == kStatusKeyNotFound || status == kStatusEndOfFile
+        if (MsgShowArgs(kMsgSummaryAccount, 0x112, kButtonsStopSkip, 1, code.c_str(), l.label, r.tran.c_str(), 0) ==
+            kPostStop)
+          return stop();
+      } else if (read != kStatusOk && preCheck) {
+        // Without the pre-check, posting the line meets it and stops.
+        problem = true;
+        const int answer = read == kStatusKeyNotFound || read == kStatusEndOfFile
                                ? MsgShowArgs(kMsgAccountMissing, 0x112, kButtonsStopSkip, 1, code.c_str(), l.label, r.tran.c_str(), 0)
-                               : MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetEqual,
+                               : MsgRecordErrorPost(kButtonsStopOnly, 1, read, kOpGetEqual,
                                                     records::kFileGLAccounts, 0);
         if (answer == kPostStop) return stop();
-      } else {
-        GLLine line{};
-        std::memcpy(&line, &detail, sizeof line);
-        Normalize(&line);
-        (line.IsDebit() ? debit : credit) += line.amount;
       }
     }
     status = RecordRead(l.detailFile, kOpGetNext, r.details, key, &detail, sizeof detail);
   }
-  if (status == kStatusOk || status == kStatusEndOfFile) {
-    debit = NumRound(debit, 2);
-    credit = NumRound(credit, 2);
-    if (!NumEqual(debit, credit)) {
-      problem = true;
-      if (MsgShowArgs(kMsgOutOfBalance, 0x113, kButtonsStopSkip, 1, debit, credit, l.label, r.tran.c_str(), 0) ==
-          kPostStop)
-        return stop();
-    }
-  } else {
+  if (status != kStatusOk && status != kStatusEndOfFile) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetNext, l.detailFile, 0);
     return stop();
   }
+  debit = NumRound(debit, 2);
+  credit = NumRound(credit, 2);
+  if (preCheck && !NumEqual(debit, credit)) {
+    problem = true;
+    if (MsgShowArgs(kMsgOutOfBalance, 0x113, kButtonsStopSkip, 1, debit, credit, l.label, r.tran.c_str(), 0) ==
+        kPostStop)
+      return stop();
+  }
+  // Posted, it would move the customer or vendor and the open invoice with
+  // nothing in the general ledger.
+  if (!lineSeen) {
+    problem = true;
+    if (MsgShowArgs(kMsgNoLines, 0x116, kButtonsStopSkip, 1, l.label, r.tran.c_str(), 0) == kPostStop) return stop();
+  }
+  std::string what;
+  double figure = 0;
+  if (!problem && FigureBeyondBound(r, custVendFound && openInvoiceFound ? &custVend : nullptr, openInvoice, accounts,
+                                    &what, &figure)) {
+    problem = true;
+    if (MsgShowArgs(kMsgBeyondBound, 0x115, kButtonsStopSkip, 1, l.label, r.tran.c_str(), what.c_str(), figure, 0) ==
+        kPostStop)
+      return stop();
+  }
   work.status = kStatusOk;
-  work.result = !lineSeen || problem ? kPostSkip : kPostGoOn;
+  work.result = problem ? kPostSkip : kPostGoOn;
   return work.result;
+}
+
+// The account of a G/L line as summary posting sums it: trimmed, in
+// capitals.
+std::string AccountInCapitals(const char (&account)[11]) {
+  std::string code = ShownText(account);
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return code;
+}
+
+// The first figure the transaction would leave beyond the money bound:
+// its customer's or vendor's (`custVend` as read, null when it or the open
+// invoice is not on file), an account's, or one of the run's summed G/L
+// lines.  True with the figure named in words in *what and its value in
+// *figure.
+bool FigureBeyondBound(const Run& r, const CustVendRecord* custVend, const TagOpenInvoice& openInvoice,
+                       const AccountFigures& accounts, std::string* what, double* figure) {
+  if (custVend != nullptr) {
+    const bool customer = r.l.custVendFile == records::kFileCustomers;
+    const int slot = r.period.StatisticsSlot();
+    CustVendRecord after = *custVend;
+    TakeIntoCustVend(&after, &openInvoice, customer, slot);
+    const struct {
+      double value;
+      const char* words;
+    } figures[] = {
+        {after.balance, "balance"},
+        {after.periodDebits, "debits of the period"},
+        {after.periodCredits, "credits of the period"},
+        {after.grossAmounts[slot], "invoice amounts of the year"},
+        {after.payments[slot], "payments of the year"},
+        {after.lastInvoiceAmount, "latest invoice amount"},
+        {after.lastPaymentAmount, "latest payment amount"},
+    };
+    for (const auto& f : figures) {
+      if (records::IsSoundAmount(f.value)) continue;
+      *what = std::string("the ") + f.words + " of " + (customer ? "customer " : "vendor ") + r.custVendCode;
+      *figure = f.value;
+      return true;
+    }
+  }
+  const char* which = nullptr;
+  if (const AccountFigures::Figure* f = accounts.FirstBeyondBound(&which, figure)) {
+    *what = std::string("the ") + which + " of account " + f->code;
+    return true;
+  }
+  for (const auto& [line, amount] : r.addsToSummedLines) {
+    const auto held = r.summedLines.find(line);
+    const double total = NumRound((held == r.summedLines.end() ? 0.0 : held->second) + amount, 2);
+    if (records::IsSoundAmount(total)) continue;
+    *what = std::string("the run's G/L ") + (line.second == 'D' ? "debit" : "credit") + " line of account " + line.first;
+    *figure = total;
+    return true;
+  }
+  return false;
 }
 
 // Batch: one G/L line per detail line into the run's G/L transaction, each
@@ -694,16 +811,22 @@ int PostRecPayDistribution(Run& r) {
 }
 
 // The customer or vendor takes what the open invoice adds to or takes from
-// its balance, in the period's figures and the year's statistics.  A cash
-// account (type 'C') keeps no balance: only its statistics move.  Returns
-// the status of the rewrite, also left in the work record.
+// its balance (TakeIntoCustVend), and is rewritten.  Returns the status of
+// the rewrite, also left in the work record.
 int UpdateCustVendFromTran(BtrvHandle handle, int fileNo, const records::FiscalPeriodInfo* period,
                            const TagOpenInvoice* openInvoice, CustVendRecord* record, TagPostWork* work) {
   *work = TagPostWork{};
   work->fileNo = fileNo;
   work->operation = kOpUpdate;
-  const bool customer = fileNo == records::kFileCustomers;
-  const int slot = period->StatisticsSlot();
+  TakeIntoCustVend(record, openInvoice, fileNo == records::kFileCustomers, period->StatisticsSlot());
+  work->status = BtrvWriteOp(kOpUpdate, handle, nullptr, record, sizeof *record);
+  return work->status;
+}
+
+// What the open invoice does to a customer's (`customer`) or vendor's
+// record: its period figures, its balance and the statistics of `slot`.  A
+// cash account (type 'C') keeps no balance: only its statistics move.
+void TakeIntoCustVend(CustVendRecord* record, const TagOpenInvoice* openInvoice, bool customer, int slot) {
   const double amount = NumRound(openInvoice->amount, 2);
   auto add = [](records::F64& field, double value) { field = NumRound(field + value, 2); };
 
@@ -757,8 +880,6 @@ int UpdateCustVendFromTran(BtrvHandle handle, int fileNo, const records::FiscalP
       default: break;
     }
   }
-  work->status = BtrvWriteOp(kOpUpdate, handle, nullptr, record, sizeof *record);
-  return work->status;
 }
 
 // The run's G/L transaction, dated the posting date.  It is written posted:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "oemtext.h"
 #include "qxabase/messages.h"
 #include "ravadodo/text.h"
 #include "records/amounts.h"
@@ -12,9 +13,10 @@
 
 namespace {
 
-// The lines of one invoice: same account code and invoice number.
+// The lines of one invoice: same account code (in any letter case, as key 0
+// finds them) and invoice number.
 bool SameInvoice(const records::TagOpenInvoice& a, const records::TagOpenInvoice& b) {
-  return records::Trimmed(a.code) == records::Trimmed(b.code) &&
+  return oem::CompareText(records::Trimmed(a.code), records::Trimmed(b.code)) == 0 &&
          records::Trimmed(a.invoiceNumber) == records::Trimmed(b.invoiceNumber);
 }
 

@@ -28,6 +28,7 @@
 #include "cv_param_screen.h"
 #include "cv_param_string.h"
 #include "cv_params.h"
+#include "oemtext.h"
 #include "qxabase/aging.h"
 #include "qxabase/commands.h"
 #include "qxabase/files.h"
@@ -361,8 +362,9 @@ int AgingRun::ReadItems(std::vector<records::TagOpenInvoice>* items) {
     const int status = RecordRead(OpenItemFile(), op, openItems_, key, &item, sizeof item);
     if (status == kStatusEndOfFile) return kStatusOk;
     if (status != kStatusOk) return MsgRecordError(status, 1, op, OpenItemFile(), 0);
-    // The first item of another account ends this one's.
-    if (Trimmed(item.code) != Trimmed(record_.code)) return kStatusOk;
+    // The first item of another account ends this one's.  The key finds an
+    // account's items whatever the letter case their code was typed in.
+    if (oem::CompareText(Trimmed(item.code), Trimmed(record_.code)) != 0) return kStatusOk;
     if (item.invoiceDate > params_.closedate) continue;
     items->push_back(item);
   }
@@ -468,10 +470,16 @@ void AgingRun::BuildLines(const std::vector<records::TagOpenInvoice>& items, std
   if (record_.IsBalanceForward()) {
     ApplyToOldest(&all);
     // What the credits paid off is fully paid; a group is paid when
-    // nothing is left of any of its lines.
+    // nothing is left of any of its lines.  The paid groups are left out
+    // only when their amounts net to nothing, so that the lines still add
+    // up to the balance: when a credit paid part of a charge that is still
+    // owed, all of them stay, each with nothing left in its period.
     std::map<std::size_t, bool> owing;
     for (std::size_t k = 0; k < all.size(); ++k) owing[groups[k]] = owing[groups[k]] || AgingCents(all[k].periodAmount) != 0;
-    for (std::size_t k = 0; k < all.size(); ++k) nets[k] = owing[groups[k]] ? 1 : 0;
+    std::int64_t paid = 0;
+    for (std::size_t k = 0; k < all.size(); ++k)
+      if (!owing[groups[k]]) paid += AgingCents(all[k].amount);
+    for (std::size_t k = 0; k < all.size(); ++k) nets[k] = owing[groups[k]] || paid != 0 ? 1 : 0;
   }
   for (std::size_t k = 0; k < all.size(); ++k) {
     AgingLine& line = all[k];

@@ -599,6 +599,55 @@ TEST_F(FinanceChargesTest, RefusedRunsWriteNothing) {
   }
 }
 
+// A customer whose charges would leave a figure the books cannot hold
+// (beyond 9,999,999,999.99) is asked about before anything of it is
+// written or printed: skipped, it stays uncharged and the others are
+// charged; stopped, nothing is charged at all.
+TEST_F(FinanceChargesTest, ACustomerWhoseChargesWouldGoBeyondTheMoneyBoundIsAskedAbout) {
+  struct Case {
+    const char* name;
+    CustomerSpec customer;
+    double account1150;  // the balance of 1150 (0: its customers')
+    const char* question;
+  };
+  const Case cases[] = {
+      {"its balance",
+       {"BIG", 1.5, 0.0, {{"B1", "02-14", {{'I', 5e9}}}, {"B2", "02-14", {{'I', 4.9e9}}}}},
+       0.0,
+       "The finance charges of customer BIG would take its balance to 10048500000.00,"},
+      {"its receivables account",
+       {"EXPORT", 1.5, 0.0, {{"E1", "02-14", {{'I', 1000.0}}}}, 'O', "1150"},
+       9999999990.00,
+       "The finance charges of customer EXPORT would take the balance of account 1150 to 10000000005.00,"},
+  };
+  for (const Case& c : cases) {
+    for (const bool skip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", stopped"));
+      UseFixtureFile(std::string(QX_PERIODIC_FIXTURES) + "/finance_charges.json");
+      AddCustomers({{"ALPHA", 1.5, 0.0, {{"1", "02-14", {{'I', 1000.0}}}}}, c.customer});
+      for (Json& a : Fixture()["files"]["gl_accounts"]) {
+        if (a["code"] == "1150" && c.account1150 != 0) a["currentBalance"] = c.account1150;
+      }
+      WriteCompany();
+      const fixture::CompanyImage before = Books();
+      const auto customers = Customers();
+      const Run run = Charge(skip ? "F10 Left Enter Esc" : "F10 Enter Esc");
+      EXPECT_EQ(run.messages, std::vector<int>{1493}) << run.transcript;
+      EXPECT_NE(qxtest::Flat(run.transcript).find(c.question), std::string::npos) << run.transcript;
+      if (!skip) {
+        EXPECT_EQ(Books().files, before.files);
+        continue;
+      }
+      EXPECT_EQ(ChargeLines(), std::vector<std::string>{"ALPHA 1 15.00"});
+      EXPECT_NEAR(Customers().at("ALPHA").balance, customers.at("ALPHA").balance + 15.0, 0.001);
+      EXPECT_EQ(Customers().at(c.customer.code).balance, customers.at(c.customer.code).balance);
+      EXPECT_EQ(ChargePrinted(run.transcript, c.customer.invoices[0].number), "<not printed>");
+      EXPECT_NE(Words(run.transcript).find("Total finance charges 1000.00 15.00 1015.00"), std::string::npos)
+          << run.transcript;
+    }
+  }
+}
+
 // ---- Failures and kills --------------------------------------------------------------------
 
 struct FailureCase {

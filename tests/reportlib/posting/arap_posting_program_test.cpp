@@ -68,4 +68,51 @@ TEST(ArApPostingProgramTest, BothLedgersArePostedFromTheMenuCommand) {
   }
 }
 
+// A company whose one receivables transaction of the period (1003, the
+// credit memo) has lost its distribution lines: the run asks about it.
+// Skipped, the run has done its work and posts nothing (exit 0); stopped,
+// it has not (exit 4).  Nothing is written either way.
+TEST(ArApPostingProgramTest, ATransactionWithoutLinesIsAskedAboutAndTheExitStatusSaysWhatCameOfIt) {
+  struct Case {
+    const char* name;
+    const char* keys;  // the company opened, F10, the question answered
+    int status;
+  };
+  const Case cases[] = {
+      {"skipped", "Enter F10 Left Enter", 0},
+      {"stopped", "Enter F10 Enter", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxtest::TempDir dir;
+    qxtest::ProgramTree tree(dir / "inst", qxtest::BuiltProgramFiles());
+    fixture::Json company =
+        fixture::Json::parse(qxtest::ReadAll(std::string(QX_GL_POSTING_FIXTURES) + "/arap_post_company.json"));
+    auto& files = company["files"];
+    fixture::Json headers = fixture::Json::array();
+    for (const auto& h : files["ar_headers"])
+      if (h["transactionNumber"] == "1003") headers.push_back(h);
+    files["ar_headers"] = headers;
+    files["ar_details"] = fixture::Json::array();
+    qxtest::WriteAll(dir / "company.json", company.dump());
+    const path folder = dir / "company";
+    fixture::Problem problem;
+    ASSERT_TRUE(fixture::LoadFixture(dir / "company.json", folder, fixture::WriteOptions{true}, &problem))
+        << problem.Text();
+    const qxtest::Run run =
+        qxtest::RunProgram({tree.Qxa15(), folder.string(), "/cmd:321", "/only"}, c.keys,
+                           {"XDG_CONFIG_HOME=" + (dir / "config").string(), "QX_TODAY=2025-03-15"}, dir.path());
+    EXPECT_EQ(c.status, run.status) << run.errors << run.transcript;
+    EXPECT_NE(std::string::npos,
+              run.transcript.find("Accounts Receivable : transaction 1003 has no distribution lines:"))
+        << run.transcript;
+    for (const records::TagRecPayHeader& h : All<records::TagRecPayHeader>(folder, records::kFileReceivablesHeaders))
+      EXPECT_NE('Y', h.postedFlag) << h.transactionNumber;
+    std::map<std::string, double> balances;
+    for (const records::CustVendRecord& r : All<records::CustVendRecord>(folder, records::kFileCustomers))
+      balances[r.code] = r.balance;
+    EXPECT_EQ(500.00, balances.at("BETA")) << "the credit memo moved nothing";
+  }
+}
+
 }  // namespace

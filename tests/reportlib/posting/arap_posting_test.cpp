@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -412,6 +413,127 @@ TEST_F(ArApPostingTest, WithoutThePreCheckAProblemStopsTheRun) {
     double owed = 0;
     for (const auto& [code, r] : Parties(f)) owed += r.balance;
     EXPECT_NEAR(Account(f.command == 321 ? "1100" : "2010").currentBalance, owed, 0.001);
+  }
+}
+
+// A transaction that cannot be posted whole is asked about before it
+// writes anything, whatever the ledger's check option and on either path:
+// one that would leave a figure the books cannot hold (beyond
+// 9,999,999,999.99), one that books into a summary account, and one
+// without a distribution line (posted, it would move its customer with
+// nothing in the ledger).  Skipped, the books are exactly as if it had not
+// been there; stopped, what was posted before it stays and it is left as
+// it was.
+TEST_F(ArApPostingTest, ATransactionThatCannotBePostedWholeIsAskedAboutBeforeItWritesAnything) {
+  // Sets the fields of `patch` on the records of `file` whose `field` is `value`.
+  const auto patch = [](fixture::Json& company, const char* file, const char* field, const fixture::Json& value,
+                        const fixture::Json& fields) {
+    for (auto& r : company["files"][file])
+      if (r[field] == value) r.update(fields);
+  };
+  const auto amounts = [&](fixture::Json& c, const std::string& number, double amount) {
+    for (auto& r : c["files"]["ar_details"])
+      if (r["transactionNumber"] == number) r["amount"] = amount;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(fixture::Json&)> change;
+    const char* transaction;
+    const char* question;
+    bool batchOnly = false;  // on line a transaction's G/L lines are its own
+  };
+  const Case cases[] = {
+      {"a customer's balance",
+       [&](fixture::Json& c) { patch(c, "customers", "code", "ACME", {{"balance", 9999999700.00}}); },
+       "1001", "transaction 1001 would take the balance of customer ACME to 10000000200.00,"},
+      {"an account's balance",
+       [&](fixture::Json& c) { patch(c, "gl_accounts", "code", "4010", {{"currentBalance", 9999999600.00}}); },
+       "1001", "transaction 1001 would take the balance of account 4010 to 10000000100.00,"},
+      {"an account's amount of the period",
+       [&](fixture::Json& c) {
+         patch(c, "gl_accounts", "code", "4020", {{"periodAmounts", {0, 0, 9999999990.00}}});
+       },
+       "1004", "transaction 1004 would take the period amount of account 4020 to 10000000015.00,"},
+      // ACME's invoice and BETA's finance charge debit 1100 by
+      // 6,000,000,000.00 each, ACME's payment between them credits it as
+      // much: the account and the customers stay within the bound, the
+      // run's summed debit line would not.
+      {"the run's summed G/L line",
+       [&](fixture::Json& c) {
+         amounts(c, "1001", 6e9);
+         patch(c, "ar_open_invoices", "itemNumber", 101, {{"amount", 6e9}});
+         for (auto& r : c["files"]["ar_details"])
+           if (r["transactionNumber"] == "1002")
+             r["amount"] = r["account"] == "4050" ? 4.0 : r["account"] == "1010" ? 6e9 - 4 : 6e9;
+         patch(c, "ar_open_invoices", "itemNumber", 102, {{"amount", 6e9 - 4}});
+         amounts(c, "1004", 6e9);
+         patch(c, "ar_headers", "transactionNumber", "1004", {{"custVendCode", "BETA"}});
+         patch(c, "ar_open_invoices", "itemNumber", 104, {{"amount", 6e9}, {"code", "BETA"}});
+       },
+       "1004", "transaction 1004 would take the run's G/L debit line of account 1100 to 12000000000.00,", true},
+      {"a summary account",
+       [&](fixture::Json& c) {
+         c["files"]["gl_accounts"].push_back(
+             {{"code", "4000"}, {"name", "Revenue"}, {"level", "0"}, {"kind", 4}, {"type", "G"}});
+         for (auto& r : c["files"]["ar_details"])
+           if (r["transactionNumber"] == "1001" && r["account"] == "4010") r["account"] = "4000";
+       },
+       "1001", "Account 4000 of Accounts Receivable : transaction 1001 is a summary account:"},
+      {"no distribution line", [&](fixture::Json& c) { Drop(c, "ar_details", "1003"); }, "1003",
+       "Accounts Receivable : transaction 1003 has no distribution lines:"},
+  };
+  for (const Case& c : cases) {
+    for (const char checkFirst : {'Y', 'N'}) {
+      for (const bool onLine : {false, true}) {
+        if (onLine && c.batchOnly) continue;
+        SCOPED_TRACE(std::string(c.name) + (checkFirst == 'Y' ? ", checked first" : ", not checked first") +
+                     (onLine ? ", on line" : ", batch"));
+        // The problems of the fixture are left out: only this one is asked about.
+        fixture::Json company = Company();
+        Drop(company, "ar_headers", "1006");
+        Drop(company, "ar_headers", "1009");
+        c.change(company);
+        if (onLine) company["files"]["settings"].push_back({{"key", "0SysPrefs"}, {"glOnLine", "Y"}});
+        const std::vector<posttest::LedgerOptions> options = {{.ledger = kLedgerReceivables, .checkFirst = checkFirst}};
+
+        // The books of a run without the transaction.
+        fixture::Json without = company;
+        Drop(without, "ar_headers", c.transaction);
+        LoadCompany(without, options);
+        Post(kReceivables, "F10 Enter");
+        const auto wantBalances = Balances();
+        const auto wantParties = Parties(kReceivables);
+        const auto wantLines = BatchLines("AR");
+        const auto wantItems = OpenItemStatus(kReceivables);
+
+        LoadCompany(company, options);
+        std::string t = Post(kReceivables, "F10 Left Enter Enter");
+        EXPECT_NE(std::string::npos, t.find(c.question)) << t;
+        EXPECT_NE(std::string::npos, t.find("transactions posted.")) << t;
+        EXPECT_EQ('N', PostedFlags(kReceivables).at(c.transaction));
+        EXPECT_EQ(wantItems, OpenItemStatus(kReceivables));
+        const auto balances = Balances();
+        for (const auto& [code, b] : wantBalances) {
+          EXPECT_EQ(b.first, balances.at(code).first) << code;
+          EXPECT_EQ(b.second, balances.at(code).second) << code;
+        }
+        for (const auto& [code, p] : wantParties) ExpectParty(code, PartyOf(p), PartyOf(Parties(kReceivables).at(code)));
+        EXPECT_EQ(wantLines, BatchLines("AR"));
+
+        // Stopped at the question: the transactions dated before it stay
+        // posted, it and those after it are left as they were.
+        LoadCompany(company, options);
+        t = Post(kReceivables, "F10 Enter");
+        EXPECT_NE(std::string::npos, t.find(c.question)) << t;
+        EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+        for (const auto& [number, flag] : PostedFlags(kReceivables)) {
+          if (number == "1007") continue;  // posted before the run
+          EXPECT_EQ(std::stoi(number) < std::stoi(c.transaction) ? 'Y' : 'N', flag) << number;
+        }
+        // Its open item is numbered 100 past the last three digits of its number.
+        EXPECT_EQ('N', OpenItemStatus(kReceivables).at(std::stoi(c.transaction) - 900));
+      }
+    }
   }
 }
 

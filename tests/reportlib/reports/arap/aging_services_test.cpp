@@ -61,6 +61,21 @@ TEST_F(AgingServicesTest, AnInvoicesBalanceAsOfADateLeavesTheWalkWhereItStood) {
   EXPECT_DOUBLE_EQ(0.0, later.amount) << "fully paid once the last payment is dated";
 }
 
+// An invoice's lines are all that key 0 finds for it: its account's code
+// in any letter case (a payment of A-2 typed under "c100").
+TEST_F(AgingServicesTest, AnInvoicesLinesAreItsAccountsWhateverTheCaseOfTheirCode) {
+  BtrvClose(items_);
+  items_ = 0;
+  Add("ar_open_invoices", ItemOn("c100", "A-2", 'P', 100, AgingDay() - 2));
+  WriteCompany();
+  ASSERT_EQ(0, BtrvOpen(&items_, FilePathGet(records::kFileReceivablesOpenInvoices), kOpenNormal, 0));
+  for (records::TagOpenInvoice item : All()) {
+    if (std::string(records::Trimmed(item.invoiceNumber)) != "A-2") continue;
+    ASSERT_EQ(kStatusOk, AgingItemAge(records::kFileReceivablesOpenInvoices, items_, AgingDay(), nullptr, &item));
+    EXPECT_DOUBLE_EQ(200.0, item.amount) << "from the line under " << records::Trimmed(item.code);
+  }
+}
+
 TEST_F(AgingServicesTest, TheAccountBlockSpreadsWhatIsPastDue) {
   records::CustVendRecord customer{};
   records::SetText(customer.code, "C100");

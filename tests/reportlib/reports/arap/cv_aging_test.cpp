@@ -443,6 +443,60 @@ TEST_F(AgingTest, APageThatGoesOnWithAnAccountRepeatsItsLine) {
   }
 }
 
+// Codes are looked up without regard to letter case, and the key finds an
+// account's items so: an item whose code was typed in another case is its
+// account's, also when it comes first.
+TEST_F(AgingTest, AnItemWhoseCodeWasTypedInAnotherCaseIsItsAccounts) {
+  Add("settings", ScheduleRecord());
+  Add("customers", Account("C100", "Acme Supply"));
+  Add("customers", Account("C200", "Birch Traders"));
+  Add("ar_open_invoices", Item("c100", "A-0", 'I', 100, 5));
+  Add("ar_open_invoices", Item("C100", "A-1", 'I', 50, 40));
+  Add("ar_open_invoices", Item("C200", "B-1", 'I', 20, 5));
+  const Report r = RunReport(337, "input='default'");
+  EXPECT_EQ((std::vector<std::string>{"C100", "C200"}), AccountOrder(r));
+  const int total = r.Find("Total", "", r.Find("C100"));
+  EXPECT_EQ("150.00", r.Cell(total, kAmountX, kWidth));
+  EXPECT_EQ("170.00", r.Cell(r.Find("Grand Total"), kAmountX, kWidth));
+  ExpectFoots(r);
+}
+
+// A balance-forward account whose credit memo of 500.00 paid its forwarded
+// balance (1201.99 less a payment of 721.19) and 19.20 of invoice 24022:
+// the lines the credits paid off stay in, each with nothing left in its
+// period, so that the account's total is what it owes (909.40) and its
+// periods add up to it, in every type and with advances netted or not.
+TEST_F(AgingTest, ABalanceForwardAccountsTotalIsWhatItOwes) {
+  Add("settings", ScheduleRecord());
+  Add("customers", Account("B100", "Juniper Cafe", Json{{"accountType", "B"}}));
+  Add("ar_open_invoices",
+      Item("B100", "45715", 'I', 1201.99, 45, Json{{"status", "F"}, {"reference", "BALFORWARD"}}));
+  Add("ar_open_invoices", ItemOn("B100", "45715", 'P', 721.19, AgingDay() - 20));
+  Add("ar_open_invoices", Item("B100", "24022", 'I', 766.15, 10));
+  Add("ar_open_invoices", Item("B100", "24023", 'I', 162.45, 3));
+  Add("ar_open_invoices", ItemOn("B100", "CM77", 'C', 500.00, AgingDay() - 3));
+  for (const char* type : {"0", "1", "2"}) {
+    for (const char* consadv : {"0", "1"}) {
+      SCOPED_TRACE(std::string("type ") + type + ", consadv " + consadv);
+      const Report r =
+          RunReport(337, std::string("input='default' type='") + type + "' consadv='" + consadv + "'");
+      const int total = r.Find("Total", "", r.Find("B100"));
+      ASSERT_GE(total, 0);
+      if (std::string(type) == "2") {
+        EXPECT_EQ("909.40", r.Cell(total, 46, kWidth));
+        continue;
+      }
+      EXPECT_EQ("909.40", r.Cell(total, kAmountX, kWidth));
+      long long periods = 0;
+      for (int p = 0; p < 7; ++p) periods += Cents(r.Cell(total, kPeriodX[p], kWidth));
+      EXPECT_EQ(90940, periods) << "the periods add up to what the account owes";
+      if (std::string(type) != "1") continue;
+      EXPECT_EQ("746.95", r.Cell(r.Find("24022"), kPeriodX[0], kWidth)) << "what the credit left of it";
+      ExpectFoots(r);
+    }
+  }
+}
+
 TEST_F(AgingTest, AnAccountsItemsNeverRunIntoTheNextAccounts) {
   Add("settings", ScheduleRecord());
   Add("customers", Account("C100", "Future Only"));

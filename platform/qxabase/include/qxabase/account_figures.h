@@ -1,0 +1,60 @@
+// What a transaction's lines will leave in the G/L accounts they book to,
+// worked out before anything is written.  A posting adds each line it is
+// about to post (AccountFigures::Add); the object reads each account once,
+// keeps one change per account in the account's natural sign (kinds 1, 5
+// and 7 are debit-balance accounts), and gives the balance and period
+// amount each account would be left with.  A posting that finds a figure
+// beyond the money bound (records/amounts.h), or a summary account, refuses
+// the transaction before it writes any of it: a figure the books cannot hold
+// is never stored, and nothing of the transaction is half kept.
+//
+// Reading an account makes it the current record of the accounts handle
+// (PostReadAccount).  Everything runs on the UI thread; nothing here throws
+// but std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "btrvc.h"
+#include "qxabase/posting.h"
+#include "records/transactions.h"
+
+class AccountFigures {
+ public:
+  // One account the lines book to.
+  struct Figure {
+    std::string code;          // as the first line naming it gives it, trimmed
+    double change = 0;         // what the lines add, in the account's natural sign
+    double balance = 0;        // the current balance they leave, at cents
+    double periodAmount = 0;   // the amount of the period they leave, at cents
+  };
+
+  // `accounts`: the open account file (1); `entry`: the period entry the
+  // lines are posted into (records::FiscalPeriodInfo::entryIndex, 0-25).
+  AccountFigures(BtrvHandle accounts, int entry) : accounts_(accounts), entry_(entry) {}
+
+  // Adds `line` to its account: its amount, at cents, on its side (a
+  // negative amount counts on the other side).  Returns 0; the status of
+  // reading the account (4 when it is not on file), the work record filled
+  // as PostReadAccount leaves it; kPostStatusSummaryAccount for a summary
+  // account ('G'), which takes no postings; or kPostStatusNoPeriod when the
+  // entry names no period.  A line refused adds nothing.
+  int Add(const records::GLLine& line, TagPostWork* work);
+
+  // The accounts added to, in the order the lines first named them.
+  const std::vector<Figure>& Figures() const { return figures_; }
+
+  // The first account left with a balance or period amount beyond the money
+  // bound (or not a number), with the words for that figure in `*which`
+  // ("balance", "period amount") and the figure in `*value` (either may be
+  // null); null when every figure can be held.
+  const Figure* FirstBeyondBound(const char** which, double* value = nullptr) const;
+
+ private:
+  BtrvHandle accounts_;
+  int entry_;
+  std::vector<Figure> figures_;
+  std::vector<std::uint32_t> positions_;  // where each account of figures_ is stored
+};

@@ -1,0 +1,57 @@
+// What a transaction's lines will leave in the G/L accounts, worked out
+// before the transaction writes anything.
+#include "qxabase/account_figures.h"
+
+#include <algorithm>
+
+#include "posting_internal.h"
+#include "ravadodo.h"
+#include "records/amounts.h"
+#include "records/masters.h"
+
+using namespace qxb::posting;
+
+int AccountFigures::Add(const records::GLLine& line, TagPostWork* work) {
+  if (entry_ < 0 || entry_ >= 26) return Fail(work, 0, 0, kPostStatusNoPeriod);
+  records::GLAccount account{};
+  int status = PostReadAccount(0, accounts_, line.account, &account, work);
+  if (status != kStatusOk) return status;
+  if (account.IsSummary()) return Fail(work, records::kFileGLAccounts, kOpGetEqual, kPostStatusSummaryAccount);
+  std::uint32_t position = 0;
+  if (status = BtrvPosition(kOpGetDirect, accounts_, &position); status != kStatusOk)
+    return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
+
+  bool debit = line.IsDebit();
+  double amount = NumRound(line.amount, 2);
+  if (amount < 0) {
+    debit = !debit;
+    amount = -amount;
+  }
+  const double change = debit == account.IsDebitBalanceKind() ? amount : -amount;
+  const auto at = std::find(positions_.begin(), positions_.end(), position);
+  Figure* figure = nullptr;
+  if (at == positions_.end()) {
+    positions_.push_back(position);
+    figures_.push_back({std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_]});
+    figure = &figures_.back();
+  } else {
+    figure = &figures_[static_cast<std::size_t>(at - positions_.begin())];
+  }
+  // Each line moves the account as posting it will: rounded to cents at
+  // every step.
+  figure->change = NumRound(figure->change + change, 2);
+  figure->balance = NumRound(figure->balance + change, 2);
+  figure->periodAmount = NumRound(figure->periodAmount + change, 2);
+  return kStatusOk;
+}
+
+const AccountFigures::Figure* AccountFigures::FirstBeyondBound(const char** which, double* value) const {
+  for (const Figure& f : figures_) {
+    const bool balance = !records::IsSoundAmount(f.balance);
+    if (!balance && records::IsSoundAmount(f.periodAmount)) continue;
+    if (which != nullptr) *which = balance ? "balance" : "period amount";
+    if (value != nullptr) *value = balance ? f.balance : f.periodAmount;
+    return &f;
+  }
+  return nullptr;
+}
