@@ -28,14 +28,11 @@ int AccountFigures::Add(const records::GLLine& line, TagPostWork* work) {
     amount = -amount;
   }
   const double change = debit == account.IsDebitBalanceKind() ? amount : -amount;
-  const auto at = std::find(positions_.begin(), positions_.end(), position);
-  Figure* figure = nullptr;
-  if (at == positions_.end()) {
-    positions_.push_back(position);
-    figures_.push_back({std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_]});
-    figure = &figures_.back();
-  } else {
-    figure = &figures_[static_cast<std::size_t>(at - positions_.begin())];
+  auto figure = std::find_if(figures_.begin(), figures_.end(), [&](const Figure& f) { return f.position == position; });
+  if (figure == figures_.end()) {
+    figures_.push_back(
+        {std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_], position});
+    figure = figures_.end() - 1;
   }
   // Each line moves the account as posting it will: rounded to cents at
   // every step.

@@ -13,6 +13,7 @@
 #include "../src/internal.h"
 #include "posting_internal.h"
 #include "qxabase/messages.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/posting.h"
 #include "qxabase/tables.h"
 #include "ravadodo.h"
@@ -46,12 +47,6 @@ std::string Capitals(std::string_view text) {
   std::string s(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-// What a line does to an account kept in its natural sign.
-double SignedFor(const GLAccount& account, const GLLine& line) {
-  const bool raises = line.IsDebit() == account.IsDebitBalanceKind();
-  return raises ? line.amount : -line.amount;
 }
 
 // Writes the G/L header through `handle`: in place when it is the header the
@@ -285,57 +280,32 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
     // One change per account, in the account's natural sign, and the figures
     // it leads to: a summary account, or a figure the books cannot hold,
     // refuses the transaction before anything is written.
-    struct Change {
-      std::string code;  // as the first line names it
-      std::uint32_t position;
-      double amount;
-      double balance;       // the account's current balance, then the new one
-      double periodAmount;  // its amount of the period, then the new one
-    };
-    std::vector<Change> changes;
+    AccountFigures figures(accounts, entry);
     for (const GLLine& l : tranLines) {
-      GLAccount account{};
-      const int status = PostReadAccount(0, accounts, l.account, &account, work);
-      if (status != kStatusOk) return Fail(work, records::kFileGLAccounts, kOpGetEqual, status);
-      if (account.IsSummary()) return Fail(work, records::kFileGLAccounts, kOpGetEqual, kPostStatusSummaryAccount);
-      unsigned char place[4];
-      BtrvPosition(kOpGetDirect, accounts, place);
-      std::uint32_t position = 0;
-      std::memcpy(&position, place, 4);
-      auto same = std::find_if(changes.begin(), changes.end(),
-                               [&](const Change& c) { return c.position == position; });
-      if (same == changes.end()) {
-        changes.push_back(
-            {std::string(Trim(l.account)), position, 0, account.currentBalance, account.periodAmounts[entry]});
-        same = changes.end() - 1;
-      }
-      same->amount += SignedFor(account, l);
+      if (const int status = figures.Add(l, work); status != kStatusOk)
+        return Fail(work, records::kFileGLAccounts, kOpGetEqual, status);
     }
-    for (Change& c : changes) {
-      c.balance = NumRound(c.balance + c.amount, 2);
-      c.periodAmount = NumRound(c.periodAmount + c.amount, 2);
-      if (!records::IsSoundAmount(c.balance) || !records::IsSoundAmount(c.periodAmount)) {
-        SetKey(work, c.code);
-        return Fail(work, records::kFileGLAccounts, kOpUpdate, kPostStatusBeyondBound);
-      }
+    if (const AccountFigures::Figure* f = figures.FirstBeyondBound(nullptr)) {
+      SetKey(work, f->code);
+      return Fail(work, records::kFileGLAccounts, kOpUpdate, kPostStatusBeyondBound);
     }
     SetKey(work, Trim(tranKey.data(), tranKey.size()));
 
     ServiceUnit unit;
     if (int status = unit.Begin()) return Fail(work, 0, kOpBeginTransaction, status);
-    for (const Change& c : changes) {
+    for (const AccountFigures::Figure& f : figures.Figures()) {
       GLAccount account{};
-      std::memcpy(&account, &c.position, 4);
+      std::memcpy(&account, &f.position, 4);
       int status = RecordRead(records::kFileGLAccounts, kOpGetDirect, accounts, nullptr, &account, sizeof account);
       if (status != kStatusOk) {
-        SetKey(work, c.code);
+        SetKey(work, f.code);
         return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
       }
-      account.currentBalance = c.balance;
-      account.periodAmounts[entry] = c.periodAmount;
+      account.currentBalance = f.balance;
+      account.periodAmounts[entry] = f.periodAmount;
       status = BtrvWriteOp(kOpUpdate, accounts, nullptr, &account, sizeof account);
       if (status != kStatusOk) {
-        SetKey(work, c.code);
+        SetKey(work, f.code);
         return Fail(work, records::kFileGLAccounts, kOpUpdate, status);
       }
     }

@@ -29,6 +29,7 @@ class AccountFigures {
     double change = 0;         // what the lines add, in the account's natural sign
     double balance = 0;        // the current balance they leave, at cents
     double periodAmount = 0;   // the amount of the period they leave, at cents
+    std::uint32_t position = 0;  // where the account is stored (get direct)
   };
 
   // `accounts`: the open account file (1); `entry`: the period entry the
@@ -56,5 +57,4 @@ class AccountFigures {
   BtrvHandle accounts_;
   int entry_;
   std::vector<Figure> figures_;
-  std::vector<std::uint32_t> positions_;  // where each account of figures_ is stored
 };
