@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kFolderField = 1;
 constexpr int kFieldWidth = 66;
+// The end of a folder too long for the field, shown below it after "...":
+// what the window's line holds.
+constexpr std::size_t kShownTail = 70;
 
 struct OpenContext {
   std::string longDefault;  // a folder too long for the field, opened when the field is left empty
@@ -126,7 +129,10 @@ std::string AskFolder(const std::string& offered) {
     } else {
       ctx.longDefault = offered;
       WinWriteAt(&win, 5, 2, "Leave the field empty to open the folder given:");
-      WinWriteAt(&win, 6, 2, ("..." + shown.substr(shown.size() - 70)).c_str());
+      // A path only a little longer than the field fits the line whole.
+      const std::string line =
+          shown.size() <= kShownTail ? shown : "..." + shown.substr(shown.size() - kShownTail);
+      WinWriteAt(&win, 6, 2, line.c_str());
     }
     WinWriteAt(&win, 7, 2, "A full path: /home/anne/books/acme, or ~/books/acme in your home folder.");
     FormAttachWindow(&win, &form, 1);

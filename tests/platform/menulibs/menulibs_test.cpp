@@ -160,6 +160,29 @@ TEST_F(MenuLibraryTest, OpeningACompany) {
   }
 }
 
+// The screen offers a folder of any length the program keeps (143
+// characters): at the field's width, just past it, where the line below the
+// field shows it whole and where it shows only its end.
+TEST_F(MenuLibraryTest, AFolderOfEveryLengthIsOfferedAndOpened) {
+  for (const std::size_t length : {66u, 67u, 68u, 69u, 70u, 71u, 143u}) {
+    SCOPED_TRACE(length);
+    const std::string prefix = (root_ / "").string();
+    ASSERT_LT(prefix.size(), length);
+    const fs::path company = MakeCompany(prefix + std::string(length - prefix.size(), 'c'));
+    ASSERT_EQ(length, company.string().size());
+    SetUp();
+    SharedAppBlock* app = SharedAppBlockGet();
+    AppBlockTextSet(app->companyPath, kFolderFieldSize, company.c_str());
+    Keys("Enter");
+    EXPECT_EQ(0, CommandRun(101, nullptr));
+    EXPECT_EQ(kKeyEnter, app->lastKey);
+    EXPECT_EQ(company.string(), app->companyPath);
+    const std::string t = Transcript();
+    EXPECT_NE(std::string::npos, t.find(company.string().substr(length - 40))) << "the folder is shown\n" << t;
+    fs::remove_all(company);
+  }
+}
+
 TEST_F(MenuLibraryTest, ACommandOnlyStartOpensTheFolderGivenWithoutAsking) {
   const fs::path company = MakeCompany(root_ / "company");
   struct Case {
