@@ -192,8 +192,8 @@ class TerminalDevice : public Device {
   void Shutdown() override { EndCurses(); }
 
  private:
-  // One key from the terminal; 0 for nothing (no key, a character that code
-  // page 437 cannot show), kKeyResize after a change of size.
+  // One key from the terminal; 0 for nothing (no key, a character that
+  // cannot be typed, after a beep), kKeyResize after a change of size.
   KeyCode ReadOne(bool wait) {
     timeout(wait ? -1 : 0);
     wint_t ch = 0;
@@ -221,8 +221,13 @@ class TerminalDevice : public Device {
     if (ch == '\r' || ch == '\n') return kKeyEnter;
     if (ch == 127 || ch == 8) return kKeyBackspace;
     if (ch < 32) return static_cast<KeyCode>(ch);
-    int b = oem::FromUnicode(static_cast<char32_t>(ch));
-    return b > 0 ? b : 0;
+    const int b = TypedByte(static_cast<char32_t>(ch));
+    if (b < 0) {
+      // Refused with a sign: neither dropped unseen nor taken for a key.
+      beep();
+      return 0;
+    }
+    return b;
   }
 
   KeyCode MapKey(int k) {

@@ -266,6 +266,36 @@ TEST_F(FormTest, DatesTypedWithTheirSeparators) {
   }
 }
 
+// Code page 437 draws pictures in the place of its control codes: ← of Esc,
+// ○ of Tab, ♪ of Enter, ◘ of Backspace, • of the bell, § and ⌂ of others.
+// Typed, such a character is refused, as a letter the code page lacks is,
+// and never taken for that key; the transcript says what was refused.
+TEST_F(FormTest, CharactersThatCannotBeTypedAreRefusedNotTakenForKeys) {
+  struct Case {
+    const char* typed;
+    const char* value;    // what field 1 holds then
+    const char* refused;  // the character the transcript names, or null
+  } cases[] = {
+      {"A←B", "AB", "←"}, {"A○B", "AB", "○"}, {"A♪B", "AB", "♪"}, {"A◘B", "AB", "◘"},
+      {"A•B", "AB", "•"}, {"A§B", "AB", "§"}, {"A⌂B", "AB", "⌂"}, {"AкB", "AB", "к"},
+      {"AéB", "A\x82" "B", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<TagFormField> t = {Field(1, 1, 20, "%-10s", "Name"), Field(2, 2, 20, "%-10s", "City")};
+    EXPECT_EQ(0, Run(std::string("\"") + c.typed + "\" F10", t)) << c.typed << ": the screen was left";
+    EXPECT_EQ(c.value, FieldText(&form_, 1)) << c.typed;
+    EXPECT_EQ("", FieldText(&form_, 2)) << c.typed << ": the cursor moved on";
+    const std::string transcript = Transcript();
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, transcript.find(std::string("refused: \"") + c.refused + "\" (line 1) cannot be typed"))
+          << transcript;
+    } else {
+      EXPECT_EQ(std::string::npos, transcript.find("refused:")) << transcript;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(FormTest, EditingKeysChangeTextInPlace) {
   std::vector<TagFormField> t = {Field(1, 1, 20, "%-20s", "Name"), Field(2, 2, 20, "%-20s", "City")};
   int r = Run(R"(Enter End "ville" Home Del "N" Up Right Right Backspace F10)", t, [](Form* f) {

@@ -32,6 +32,13 @@ tmux send-keys -t "$session" End "y" Home "z"
 wait_for "From ZFIRSTY"
 screen=$(tmux capture-pane -p -t "$session")
 echo "$screen" | grep -qE "[14]~" && fail "Home or End typed the rest of its sequence"
+# Characters code page 437 draws in the place of control codes are refused
+# (with a beep), not taken for those keys: ○ is no Tab, ← no Esc, ♪ no Enter;
+# a letter the code page lacks is refused as well.
+tmux send-keys -t "$session" S-F9
+wait_for "From FIRST"
+tmux send-keys -t "$session" -l "a○b←c♪dкe"
+wait_for "From ABCDE"
 tmux send-keys -t "$session" S-F9
 wait_for "From FIRST"
 tmux send-keys -t "$session" "b100" Enter "c200" Enter "02/30/25" Enter
