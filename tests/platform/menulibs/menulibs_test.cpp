@@ -130,8 +130,8 @@ TEST_F(MenuLibraryTest, OpeningACompany) {
       {"the folder offered", 101, company.string(), "Enter", company.string(), kKeyEnter, "Open Company"},
       {"a folder typed, F10", 110, "", "\"" + company.string() + "/\" F10", company.string(), kKeyEnter, nullptr},
       {"in the home folder", 110, "", "\"~/company\" Enter", company.string(), kKeyEnter, nullptr},
-      {"a folder too long for the field", 101, deep.string(), "Enter", deep.string(), kKeyEnter,
-       "Leave the field empty"},
+      {"a folder longer than the field shows", 101, deep.string(), "Enter", deep.string(), kKeyEnter,
+       "Open Company"},
       {"Esc at the opening command", 101, company.string(), "Esc", "", kKeyEsc, nullptr},
       {"Esc at File, Open", 110, company.string(), "Esc", "", 0, nullptr},
       {"no such folder", 101, "", "\"/no/such/folder\" Enter Enter Esc", "", kKeyEsc, "does not exist"},
@@ -180,6 +180,50 @@ TEST_F(MenuLibraryTest, AFolderOfEveryLengthIsOfferedAndOpened) {
     const std::string t = Transcript();
     EXPECT_NE(std::string::npos, t.find(company.string().substr(length - 40))) << "the folder is shown\n" << t;
     fs::remove_all(company);
+  }
+}
+
+// The folder field takes as many characters as a company folder may have
+// (143): a longer path typed is kept whole, not cut at what the field shows.
+// A folder offered whose name this screen cannot show (letters outside code
+// page 437, shown as "?") opens when the field is left as shown; a folder
+// typed over it is the one typed.
+TEST_F(MenuLibraryTest, TheFolderFieldTakesWhatTheCommandLineTakes) {
+  const std::string prefix = (root_ / "").string();
+  const fs::path typed100 = MakeCompany(prefix + std::string(100 - prefix.size(), 'e'));
+  const fs::path typed143 = MakeCompany(prefix + std::string(143 - prefix.size(), 'f'));
+  const fs::path cyrillic = MakeCompany(root_ / "книги");
+  const fs::path other = MakeCompany(root_ / "other");
+  struct Case {
+    const char* name;
+    std::string offered;
+    std::string keys;
+    std::string opened;
+    const char* shown;
+  } cases[] = {
+      {"a 100-character path typed", "", "\"" + typed100.string() + "\" Enter", typed100.string(), nullptr},
+      {"a 143-character path typed", "", "\"" + typed143.string() + "\" Enter", typed143.string(), nullptr},
+      {"a folder the screen cannot show, left as shown", cyrillic.string(), "Enter", cyrillic.string(),
+       "leave the folder as shown"},
+      {"the same, its end typed again as shown", cyrillic.string(), "End Backspace \"?\" Enter", cyrillic.string(),
+       nullptr},
+      {"another folder typed over it", cyrillic.string(), "\"" + other.string() + "\" Enter", other.string(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SharedAppBlock* app = SharedAppBlockGet();
+    AppBlockTextSet(app->companyPath, kFolderFieldSize, c.offered.c_str());
+    Keys(c.keys);
+    EXPECT_EQ(0, CommandRun(101, nullptr));
+    EXPECT_EQ(kKeyEnter, app->lastKey);
+    EXPECT_EQ(c.opened, app->companyPath);
+    EXPECT_EQ(c.opened, AppGetSettings()->CompanyPath());
+    const std::string t = Transcript();
+    EXPECT_EQ(std::string::npos, t.find("does not exist")) << t;
+    if (c.shown) {
+      EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
+    }
   }
 }
 
