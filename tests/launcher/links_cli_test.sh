@@ -5,7 +5,8 @@
 # ASCII selects what the report itself would: the product listing's links
 # to a product's activity, followed by the link handler (qxaurl), open that
 # product, and a parameter string on the command line selects by such a
-# value.  A character the books cannot hold is refused.
+# value.  A character the books cannot hold is refused.  A link's company
+# part is only ever the folder to open.
 #
 #   links_cli_test.sh <build folder>
 # Exit status 0 passed, 1 failed, 77 skipped (the program is not built).
@@ -78,4 +79,21 @@ status=$?
 [ "$status" = 2 ] || { cat "$work/err.txt"; fail "a letter the books cannot hold: exit status $status, 2 expected"; }
 grep -qF '(U+043A), a character the books cannot hold' "$work/err.txt" || { cat "$work/err.txt"; fail "the refusal does not name the letter"; }
 [ -e none.htm ] && fail "a refused parameter text wrote a file"
+# A web page's link whose company part names an option: with the company
+# of QxAcArgs.ini at hand (the run would go ahead on it), the link may not
+# choose the file a report is written to, nor print the version in place
+# of the run.  The company part is only ever the folder to open.
+printf '/FILES:%s\n' "$work/company" >"$program/QxAcArgs.ini"
+echo "my own notes, not to be lost" >notes.txt
+for company in "/output:$work/run/notes.txt" "/output:$work/elsewhere.htm" /version; do
+  rm -f "$work/link.txt"
+  QX_KEYS="$work/esc.keys" QX_TRANSCRIPT="$work/link.txt" \
+    qx qxaurl "qxa:337?kind=1&p=input%3D%27default%27&co=$company" >"$work/out.txt"
+  status=$?
+  [ "$status" = 0 ] && { cat "$work/out.txt" "$work/err.txt"; fail "co=$company: the run went ahead"; }
+  grep -q "Quarlex Accounting" "$work/out.txt" && fail "co=$company: the version was printed"
+done
+[ "$(cat notes.txt)" = "my own notes, not to be lost" ] || fail "a link's company part overwrote a file of the user's"
+[ -e "$work/elsewhere.htm" ] && fail "a link's company part chose the report's file"
+rm "$program/QxAcArgs.ini"
 echo "passed"
