@@ -16,6 +16,11 @@ namespace rv {
 // A device tells the screen that its size changed (never reaches callers).
 inline constexpr KeyCode kKeyResize = 0x9E00;
 
+// The smallest screen the library lays out: a terminal smaller than this
+// shows only part of it.
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
 struct Cell {
   unsigned char ch = ' ';
   CellAttr attr = CellAttr::kDesktop;
