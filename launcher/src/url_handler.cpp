@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +47,23 @@ bool Decode(const std::string& text, std::string* out) {
     }
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     *out += c;
+  }
+  return true;
+}
+
+// A company folder as reports write it: a full path, at most as long as the
+// program keeps one, without empty, "." or ".." steps or a trailing "/".
+// Anything else is not what a report wrote, so a link that holds it is
+// refused rather than opened somewhere else than its company.
+bool PlainFolder(const std::string& path) {
+  constexpr std::size_t kLongestFolder = 143;
+  if (path.empty() || path[0] != '/' || path.size() > kLongestFolder) return false;
+  if (path == "/") return true;
+  for (std::size_t at = 1; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    const std::string step = path.substr(at, slash - at);
+    if (step.empty() || step == "." || step == "..") return false;
+    at = slash + 1;
   }
   return true;
 }
@@ -124,6 +142,7 @@ bool ParseQxaUrl(const std::string& url, QxaLink* link, std::string* why) {
       haveParams = true;
     } else if (name == "co") {
       if (value.empty() || value[0] != '/') return *why = "its company folder is not a full path", false;
+      if (!PlainFolder(value)) return *why = "its company folder is not a plain folder path", false;
       parsed.company = value;
     } else {
       return *why = "it has a part \"" + name + "\" that links do not have", false;
@@ -138,7 +157,10 @@ bool ParseQxaUrl(const std::string& url, QxaLink* link, std::string* why) {
 
 std::vector<std::string> QxaLinkArguments(const std::string& launcher, const QxaLink& link) {
   std::vector<std::string> argv{launcher};
-  if (!link.company.empty()) argv.push_back(link.company);
+  // Named by /files, the company is a folder whatever it holds: given bare,
+  // a folder "/output:/home/ann/notes.txt" or "/version" would be read as
+  // that option.
+  if (!link.company.empty()) argv.push_back("/files:" + link.company);
   argv.push_back("/only");
   argv.push_back("/cmd:" + std::to_string(link.command));
   argv.push_back("/param:" + link.params);

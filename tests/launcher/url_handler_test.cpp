@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "launcher/url_handler.h"
+#include "ravadodo.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(QxaUrl, OpensTheLinksReportsWrite) {
 
 TEST(QxaUrl, RefusesWhatNoReportWrites) {
   const struct {
-    const char* url;
+    std::string url;
     const char* why;
   } cases[] = {
       {"http://example.com/", "not a qxa: link"},
@@ -63,6 +64,11 @@ TEST(QxaUrl, RefusesWhatNoReportWrites) {
       {"qxa:337?kind=2&p=cdno%3D%27A%0A%27", "cannot be read"},              // a line break
       {"qxa:337?kind=2&p=cdno%3D%27A%2", "cannot be read"},
       {"qxa:337?kind=2&p=&co=relative%2Fbooks", "not a full path"},
+      {"qxa:337?kind=2&p=&co=%2Fhome%2Fann%2F..%2F..%2Fetc", "not a plain folder path"},
+      {"qxa:337?kind=2&p=&co=%2Fhome%2F.%2Fann", "not a plain folder path"},
+      {"qxa:337?kind=2&p=&co=%2Fhome%2F%2Fann", "not a plain folder path"},
+      {"qxa:337?kind=2&p=&co=%2Fhome%2Fann%2F", "not a plain folder path"},
+      {"qxa:337?kind=2&p=&co=%2F" + std::string(143, 'b'), "not a plain folder path"},  // 144 characters
       {"qxa:337?kind=2&p=&run=1", "that links do not have"},
   };
   for (const auto& c : cases) {
@@ -72,6 +78,32 @@ TEST(QxaUrl, RefusesWhatNoReportWrites) {
     EXPECT_FALSE(ParseQxaUrl(c.url, &link, &why)) << c.url;
     EXPECT_NE(why.find(c.why), std::string::npos) << c.url << ": " << why;
     EXPECT_EQ(link.command, 7) << "a refused link changes nothing";
+  }
+}
+
+// A web page may hand over any company part.  One that is a plain folder
+// path reaches the program as that folder and as nothing else: the program's
+// own command line reads it as the company, never as an option that chooses
+// an output file or prints the version instead of the run.
+TEST(QxaUrl, TheCompanyIsAlwaysTheFolder) {
+  const char* hostile[] = {"/output:/home/ann/notes.txt", "/version", "/files:/etc", "/help", "/only", "/books"};
+  for (const std::string company : hostile) {
+    std::string encoded;
+    for (char c : company) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+    QxaLink link;
+    std::string why;
+    ASSERT_TRUE(ParseQxaUrl("qxa:337?kind=2&p=input%3D%27default%27&co=" + encoded, &link, &why)) << company << why;
+    const std::vector<std::string> args = qxl::QxaLinkArguments("/opt/qx/qxl15", link);
+    std::vector<const char*> argv;
+    for (std::size_t i = 1; i < args.size(); ++i) argv.push_back(args[i].c_str());
+    AppCommandLine line;
+    ASSERT_EQ(0, line.Parse(static_cast<int>(argv.size()), argv.data())) << company << ": " << line.ErrorText();
+    EXPECT_EQ(company, line.CompanyPath());
+    EXPECT_STREQ("", line.OutputFile()) << company;
+    EXPECT_EQ(AppCommandLine::Information::kNone, line.InformationAsked()) << company;
+    EXPECT_EQ(1, line.StartMode()) << company;
+    EXPECT_EQ(337, line.StartCommand()) << company;
+    EXPECT_STREQ("input='default'", line.ParameterText()) << company;
   }
 }
 
@@ -97,7 +129,7 @@ TEST(QxaUrl, TheHandlerStartsTheLauncherBesideIt) {
   std::ifstream in(calls);
   std::stringstream got;
   got << in.rdbuf();
-  EXPECT_EQ(got.str(), "/books\n/only\n/cmd:329\n/param:input='default' cdno='A B'\n");
+  EXPECT_EQ(got.str(), "/files:/books\n/only\n/cmd:329\n/param:input='default' cdno='A B'\n");
   std::filesystem::remove(calls);
   EXPECT_EQ(2, run("qxa:393?kind=2&p="));  // global change: not a link of a report
   EXPECT_FALSE(std::filesystem::exists(calls));

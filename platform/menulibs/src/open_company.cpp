@@ -19,10 +19,15 @@ namespace menulibs {
 namespace {
 
 constexpr int kFolderField = 1;
-constexpr int kFieldWidth = 66;
+// The field takes a folder as long as the program keeps one; it scrolls.
+constexpr int kFieldWidth = kFolderFieldSize - 1;
 
 struct OpenContext {
-  std::string longDefault;  // a folder too long for the field, opened when the field is left empty
+  // The folder offered, as the file system names it, when the screen cannot
+  // show it (letters outside code page 437 show as "?"), and the text the
+  // field shows for it: left as shown, the field means that folder.
+  std::string offered;
+  std::string shownForOffered;
   std::string chosen;
 };
 
@@ -94,8 +99,9 @@ void Adopt(const std::string& path) {
 
 int OnAccept(Form* form, KeyCode) {
   auto* ctx = static_cast<OpenContext*>(form->context);
-  std::string typed = oem::ToUtf8(FieldText(form, kFolderField));
-  std::string path = Normalised(typed.find_first_not_of(' ') == std::string::npos ? ctx->longDefault : typed);
+  const std::string typed = FieldText(form, kFolderField);
+  const bool asShown = !ctx->offered.empty() && typed == ctx->shownForOffered;
+  const std::string path = Normalised(asShown ? ctx->offered : oem::ToUtf8(typed));
   if (!CheckFolder(path)) return 0;
   ctx->chosen = path;
   return 1;
@@ -121,12 +127,12 @@ std::string AskFolder(const std::string& offered) {
       WinOpen(&win, 6, 1, 10, 78, 2, 1, 32, "Open Company") == 0) {
     WinWriteAt(&win, 1, 2, "Type the folder that holds the company's books.");
     const std::string shown = oem::FromUtf8(offered);
-    if (shown.size() <= static_cast<std::size_t>(kFieldWidth)) {
-      FieldSetText(&form, kFolderField, shown.c_str());
-    } else {
-      ctx.longDefault = offered;
-      WinWriteAt(&win, 5, 2, "Leave the field empty to open the folder given:");
-      WinWriteAt(&win, 6, 2, ("..." + shown.substr(shown.size() - 70)).c_str());
+    FieldSetText(&form, kFolderField, shown.c_str());
+    if (oem::ToUtf8(shown) != offered) {
+      ctx.offered = offered;
+      ctx.shownForOffered = FieldText(&form, kFolderField);
+      WinWriteAt(&win, 5, 2, "Letters this screen cannot show stand as \"?\": leave the folder as shown");
+      WinWriteAt(&win, 6, 2, "to open the folder given.");
     }
     WinWriteAt(&win, 7, 2, "A full path: /home/anne/books/acme, or ~/books/acme in your home folder.");
     FormAttachWindow(&win, &form, 1);

@@ -23,6 +23,12 @@ int FromUnicode(char32_t ch);
 // view; embedded NULs are kept.
 std::string ToUtf8(std::string_view cp437, bool glyphs = false);
 
+// The character of the UTF-8 text that begins at *at; *at moves past it.  A
+// malformed sequence gives kNotACharacter (which has no code-page-437 byte)
+// and moves one byte on.  *at must lie before the end of the text.
+inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
+char32_t NextUtf8(std::string_view utf8, std::size_t* at);
+
 // Converts UTF-8 text to code page 437.  Characters with no code-page-437
 // form, and malformed UTF-8 sequences, become `replacement`.
 std::string FromUtf8(std::string_view utf8, char replacement = '?');

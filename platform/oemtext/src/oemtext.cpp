@@ -123,51 +123,53 @@ std::string ToUtf8(std::string_view cp437, bool glyphs) {
   return out;
 }
 
+char32_t NextUtf8(std::string_view utf8, std::size_t* at) {
+  const std::size_t i = *at;
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  char32_t ch;
+  std::size_t extra;
+  if (b < 0x80) {
+    ch = b;
+    extra = 0;
+  } else if ((b & 0xE0) == 0xC0) {
+    ch = b & 0x1F;
+    extra = 1;
+  } else if ((b & 0xF0) == 0xE0) {
+    ch = b & 0x0F;
+    extra = 2;
+  } else if ((b & 0xF8) == 0xF0) {
+    ch = b & 0x07;
+    extra = 3;
+  } else {
+    *at = i + 1;
+    return kNotACharacter;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if (i + k >= utf8.size()) {
+      *at = i + 1;
+      return kNotACharacter;
+    }
+    const auto cont = static_cast<unsigned char>(utf8[i + k]);
+    if ((cont & 0xC0) != 0x80) {
+      *at = i + 1;
+      return kNotACharacter;
+    }
+    ch = (ch << 6) | (cont & 0x3F);
+  }
+  *at = i + extra + 1;
+  return ch;
+}
+
 std::string FromUtf8(std::string_view utf8, char replacement) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t ch;
-    std::size_t extra;
-    if (b < 0x80) {
-      ch = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      ch = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      ch = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      ch = b & 0x07;
-      extra = 3;
-    } else {
-      out += replacement;
-      ++i;
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
       continue;
     }
-    bool ok = true;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size()) {
-        ok = false;
-        break;
-      }
-      auto cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      ch = (ch << 6) | (cont & 0x3F);
-    }
-    if (!ok) {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    int byte = FromUnicode(ch);
+    const int byte = FromUnicode(NextUtf8(utf8, &i));
     out += byte < 0 ? replacement : static_cast<char>(byte);
   }
   return out;

@@ -5,7 +5,8 @@
 // Besides the sanitizers' checks, it asserts what the reader promises: a
 // refusal names a line of the script; an accepted script's every key carries
 // a line of the script; and the script device then hands out exactly those
-// keys, and the window's closing after them.
+// keys (none for a character that cannot be typed), and the window's closing
+// after them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto device = rv::MakeScriptDevice(text, nullptr);
   Check(device != nullptr);
-  for (const rv::ScriptToken& t : tokens) Check(device->Read() == t.key);
+  for (const rv::ScriptToken& t : tokens)
+    if (t.kind != rv::ScriptToken::kRefused) Check(device->Read() == t.key);
   Check(device->Read() == kKeyClose);
   return 0;
 }

@@ -66,6 +66,32 @@ std::vector<std::string> SplitCommandLine(const char* text) {
   return out;
 }
 
+// The command line's UTF-8 as text of the books (code page 437), so that its
+// values compare with the records and a report's link, written from the
+// same text, comes back as it was written.  The first character that
+// cannot be typed (TypedByte) is named in *refused, as "к" (U+043A): the
+// message that names it is shown in code page 437 too.
+std::string BooksText(const std::string& utf8, std::string* refused) {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t from = at;
+    const char32_t ch = oem::NextUtf8(utf8, &at);
+    const int byte = rv::TypedByte(ch);
+    if (byte < 0) {
+      if (refused->empty()) {
+        char code[16];
+        std::snprintf(code, sizeof code, ch == oem::kNotACharacter ? "byte 0x%02X" : "U+%04X",
+                      ch == oem::kNotACharacter ? static_cast<unsigned>(static_cast<unsigned char>(utf8[from]))
+                                                : static_cast<unsigned>(ch));
+        *refused = "\"" + utf8.substr(from, at - from) + "\" (" + code + ")";
+      }
+      continue;
+    }
+    text += static_cast<char>(byte);
+  }
+  return text;
+}
+
 struct StartState {
   bool menuCommand = false, commandOnly = false, mode2 = false;
   int startCommand = 0;
@@ -204,8 +230,13 @@ int AppCommandLine::Parse(int argc, const char* const* argv) {
       startNumber_ = v;
     } else if (EqualNoCase(name, "param")) {
       if (!hasValue) return Fail("Option /param needs a text: /param:\"input='default'\".");
-      if (value.size() > 1023) return Fail("The parameter text is longer than 1023 characters.");
-      parameter_ = value;
+      std::string refused;
+      parameter_ = BooksText(value, &refused);
+      if (!refused.empty())
+        return Fail("The parameter text holds " + refused +
+                    ", a character the books cannot hold: their text is code page 437.  Name an output "
+                    "file with such a character with /output:FILE.");
+      if (parameter_.size() > 1023) return Fail("The parameter text is longer than 1023 characters.");
     } else if (EqualNoCase(name, "output")) {
       if (!needValue()) return Fail("Option /output needs a file: /output:statements.htm.");
       if (value.size() > 259) return Fail("The output file is longer than 259 characters.");

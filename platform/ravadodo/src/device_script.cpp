@@ -18,13 +18,26 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Characters of a quoted text as keys (UTF-8 -> code page 437).
+// Characters of a quoted text as keys (UTF-8 -> code page 437), a
+// character that cannot be typed as a refusal.
 void AddText(const std::string& utf8, int line, std::vector<ScriptToken>* out) {
-  std::string cp = oem::FromUtf8(utf8);
-  for (unsigned char c : cp) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t from = at;
+    const char32_t ch = oem::NextUtf8(utf8, &at);
     ScriptToken t;
-    t.key = c;
     t.line = line;
+    t.key = TypedByte(ch);
+    if (t.key < 0) {
+      t.kind = ScriptToken::kRefused;
+      t.key = 0;
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(utf8[from]));
+      t.refusal = ch == oem::kNotACharacter
+                      ? std::string("the byte ") + byte + " (line " + std::to_string(line) +
+                            ") is not UTF-8 and cannot be typed"
+                      : "\"" + utf8.substr(from, at - from) + "\" (line " + std::to_string(line) +
+                            ") cannot be typed: code page 437, the books' character set, has no such character";
+    }
     out->push_back(t);
   }
 }
@@ -118,6 +131,7 @@ class ScriptDevice : public Device {
   void Present(const Frame&) override {}
 
   KeyCode Read() override {
+    SkipRefused();
     if (next_ >= tokens_.size()) return kKeyClose;
     const ScriptToken& t = tokens_[next_++];
     if (t.kind == ScriptToken::kClick) {
@@ -128,6 +142,7 @@ class ScriptDevice : public Device {
   }
 
   KeyCode Poll() override {
+    SkipRefused();
     if (next_ >= tokens_.size()) return kKeyClose;
     if (tokens_[next_].kind == ScriptToken::kBreak) {
       ++next_;
@@ -152,6 +167,13 @@ class ScriptDevice : public Device {
   }
 
  private:
+  // Characters that could not be typed are passed over, each said in the
+  // transcript at the place it came in the script.
+  void SkipRefused() {
+    for (; next_ < tokens_.size() && tokens_[next_].kind == ScriptToken::kRefused; ++next_)
+      Transcript("refused: " + tokens_[next_].refusal + "\n");
+  }
+
   std::vector<ScriptToken> tokens_;
   std::size_t next_ = 0;
   FILE* transcript_;

@@ -1,8 +1,11 @@
 // The terminal device: ncursesw in UTF-8, keys mapped to PC key codes.
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <curses.h>
@@ -142,7 +145,11 @@ class TerminalDevice : public Device {
 
   void Size(int* rows, int* cols) override {
     getmaxyx(stdscr, lines_, cols_);
-    *rows = lines_;
+    // A terminal too narrow with rows to spare keeps the whole screen above
+    // its notice; one with too few rows shows the notice over the last rows
+    // it has (the screen's bottom is cut there anyway).
+    const int free = lines_ - static_cast<int>(TooSmallNotice().size());
+    *rows = free >= kScreenRows ? free : lines_;
     *cols = cols_;
   }
 
@@ -155,7 +162,9 @@ class TerminalDevice : public Device {
   void Present(const Frame& frame) override {
     if (!gActive) return;
     const CellGrid& g = *frame.screen;
-    for (int r = 0; r < g.rows && r < lines_; ++r) {
+    const std::vector<std::string> notice = TooSmallNotice();
+    const int shown = lines_ - static_cast<int>(notice.size());
+    for (int r = 0; r < g.rows && r < shown; ++r) {
       for (int c = 0; c < g.cols && c < cols_; ++c) {
         const Cell& cell = g.At(r, c);
         wchar_t wc[2] = {static_cast<wchar_t>(cell.ch ? oem::ToUnicode(cell.ch, true) : U' '), 0};
@@ -167,7 +176,8 @@ class TerminalDevice : public Device {
         mvadd_wch(r, c, &cc);
       }
     }
-    if (frame.cursorRow >= 0 && frame.cursorRow < lines_ && frame.cursorCol < cols_) {
+    ShowNotice(notice, shown);
+    if (frame.cursorRow >= 0 && frame.cursorRow < shown && frame.cursorCol < cols_) {
       move(frame.cursorRow, frame.cursorCol);
       curs_set(1);
     } else {
@@ -192,8 +202,45 @@ class TerminalDevice : public Device {
   void Shutdown() override { EndCurses(); }
 
  private:
-  // One key from the terminal; 0 for nothing (no key, a character that code
-  // page 437 cannot show), kKeyResize after a change of size.
+  // On a terminal smaller than the screen, the part past its edge is not
+  // seen: as long as it is too small, its bottom rows say so (the words
+  // wrapped to its width).  No rows when the terminal is large enough.
+  std::vector<std::string> TooSmallNotice() const {
+    if (lines_ >= kScreenRows && cols_ >= kScreenColumns) return {};
+    const std::string text = "The screen needs at least " + std::to_string(kScreenColumns) + " columns and " +
+                             std::to_string(kScreenRows) + " rows; this terminal has " + std::to_string(cols_) +
+                             " x " + std::to_string(lines_) + ".";
+    std::vector<std::string> rows{""};
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      const std::string word = text.substr(at, end - at);
+      at = end + 1;
+      std::string& row = rows.back();
+      if (!row.empty() && static_cast<int>(row.size() + 1 + word.size()) > cols_)
+        rows.push_back(word);
+      else
+        row += (row.empty() ? "" : " ") + word;
+    }
+    if (static_cast<int>(rows.size()) > lines_) rows.resize(static_cast<std::size_t>(std::max(lines_, 0)));
+    return rows;
+  }
+
+  // The notice's rows from terminal row `first` on.
+  void ShowNotice(const std::vector<std::string>& notice, int first) {
+    if (notice.empty()) return;
+    const std::size_t error = static_cast<std::size_t>(CellAttr::kError);
+    const attr_t look = colors_ ? (kLooks[error].extra | COLOR_PAIR(static_cast<short>(error + 1))) : A_REVERSE;
+    attron(look);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+      const int row = first + static_cast<int>(i);
+      mvhline(row, 0, ' ', cols_);
+      mvaddnstr(row, 0, notice[i].c_str(), cols_);
+    }
+    attroff(look);
+  }
+
+  // One key from the terminal; 0 for nothing (no key, a character that
+  // cannot be typed, after a beep), kKeyResize after a change of size.
   KeyCode ReadOne(bool wait) {
     timeout(wait ? -1 : 0);
     wint_t ch = 0;
@@ -221,8 +268,13 @@ class TerminalDevice : public Device {
     if (ch == '\r' || ch == '\n') return kKeyEnter;
     if (ch == 127 || ch == 8) return kKeyBackspace;
     if (ch < 32) return static_cast<KeyCode>(ch);
-    int b = oem::FromUnicode(static_cast<char32_t>(ch));
-    return b > 0 ? b : 0;
+    const int b = TypedByte(static_cast<char32_t>(ch));
+    if (b < 0) {
+      // Refused with a sign: neither dropped unseen nor taken for a key.
+      beep();
+      return 0;
+    }
+    return b;
   }
 
   KeyCode MapKey(int k) {

@@ -68,6 +68,7 @@ struct FormImpl {
   bool moved = false;      // the cursor was moved: typing edits instead of replacing
   bool insert = true;
   std::string entryValue;  // value when the cursor entered the field
+  std::string longYear;    // a date's year digits typed one after another (up to 4)
   // Grids.
   PickList* grid = nullptr;  // attached grid (main form)
   bool inGrid = false;
@@ -396,6 +397,7 @@ void LoadEdit(FormImpl& f) {
   if (s.mask.kind == Mask::kPicture)
     while (f.cursor < static_cast<int>(s.mask.picture.size()) && !PicturePlace(s.mask, f.cursor)) ++f.cursor;
   f.typed = f.moved = false;
+  f.longYear.clear();
 }
 
 // Takes the typed text into the current field's value.
@@ -461,6 +463,30 @@ bool PictureLiteral(FormImpl& f, FieldState& s, unsigned char ch) {
   return true;
 }
 
+// The picture of a date: two places for its year.
+constexpr std::string_view kDatePicture = "nn/nn/nn";
+constexpr std::size_t kYearPlaces = 2;
+
+// A date typed with its year in four digits (03/15/2025): the digits typed
+// past the year's two places shift into them, so the field shows the last
+// two typed ("2025" shows 20, 02, 25), and the four-digit year is kept as the
+// two digits that stand for it.  A year whose two digits stand for another
+// (1960, where 60 means 2060) is refused with a message, and the field is
+// as it was when the cursor came to it.  `year`: the digits typed so far.
+void TypeLongYear(FormImpl& f, const std::string& year) {
+  f.edit.replace(kDatePicture.size() - kYearPlaces, kYearPlaces, year.substr(year.size() - kYearPlaces));
+  f.longYear = year;
+  if (year.size() < 4) return;
+  const std::string twoDigits = year.substr(year.size() - kYearPlaces);
+  const int meant = std::stoi(year);
+  const int standsFor = DateYear(DateFromText(("01/01/" + twoDigits).c_str()));
+  if (standsFor == meant) return;
+  const std::string text = "The year " + year + " cannot be typed in a date: the date keeps two digits of its\n"
+                           "year, and " + twoDigits + " stands for " + std::to_string(standsFor) + ".";
+  MsgBoxShow(text.c_str(), "Date");
+  LoadEdit(f);
+}
+
 void EditKey(FormImpl& f, KeyCode key) {
   FieldState& s = f.fields[f.current];
   const Mask& m = s.mask;
@@ -490,6 +516,10 @@ void EditKey(FormImpl& f, KeyCode key) {
   int len = static_cast<int>(f.edit.size());
   if (m.kind == Mask::kPicture) {
     int n = static_cast<int>(m.picture.size());
+    // A year typed lasts while its digits follow one another.
+    std::string year;
+    std::swap(year, f.longYear);
+    const bool date = m.picture == kDatePicture;
     if (key == kKeyLeft) { NextPlace(m, &f.cursor, -1); f.moved = true; return; }
     if (key == kKeyRight) { NextPlace(m, &f.cursor, 1); f.moved = true; return; }
     if (key == kKeyHome) { f.cursor = -1; NextPlace(m, &f.cursor, 1); f.moved = true; return; }
@@ -521,10 +551,20 @@ void EditKey(FormImpl& f, KeyCode key) {
       char place = m.picture[f.cursor];
       bool ok = place == 'n' ? (std::isdigit(ch) || ch == ' ') : true;
       if (ok) {
+        if (date && std::isdigit(ch)) {
+          const int yearPlace = f.cursor - (n - static_cast<int>(kYearPlaces));
+          if (yearPlace == 0) f.longYear.assign(1, static_cast<char>(ch));
+          if (yearPlace == 1 && year.size() == 1) f.longYear = year + static_cast<char>(ch);
+        }
         f.edit[f.cursor] = static_cast<char>(place == 'C' ? oem::ToUpper(ch) : ch);
         NextPlace(m, &f.cursor, 1);
         return;
       }
+    }
+    if (date && std::isdigit(ch) && f.cursor == n && f.edit.size() == m.picture.size() &&
+        year.size() >= kYearPlaces && year.size() < 4) {
+      TypeLongYear(f, year + static_cast<char>(ch));
+      return;
     }
     PictureLiteral(f, s, ch);
     return;

@@ -16,6 +16,11 @@ namespace rv {
 // A device tells the screen that its size changed (never reaches callers).
 inline constexpr KeyCode kKeyResize = 0x9E00;
 
+// The smallest screen the library lays out: a terminal smaller than this
+// shows only part of it.
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
 struct Cell {
   unsigned char ch = ' ';
   CellAttr attr = CellAttr::kDesktop;
@@ -77,12 +82,27 @@ std::unique_ptr<Device> MakeTerminalDevice();           // null when there is no
 void ChooseTerminalLocale();
 std::unique_ptr<Device> MakeClosedDevice();             // no keys, no screen; QX_TRANSCRIPT
 
-// Key script parsing (shared with tests through the device).
+// The code-page-437 byte of a character typed (at the terminal or in a key
+// script's quoted text), or -1 when it cannot be typed: a character the code
+// page lacks, or one the code page only draws in the place of a control code
+// (← for Esc, ○ for Tab, ♪ for Enter), which is a picture, never that key.
+// ASCII comes as it is: its control codes are the keys themselves.
+inline int TypedByte(char32_t ch) {
+  if (ch < 0x80) return static_cast<int>(ch);
+  const int byte = oem::FromUnicode(ch);
+  return byte < 0x20 || byte == 0x7F ? -1 : byte;
+}
+
+// Key script parsing (shared with tests through the device).  A character
+// of a quoted text that cannot be typed is a kRefused token: the device
+// hands out no key for it and says in the transcript (`refused`) why, where
+// a terminal would beep.
 struct ScriptToken {
-  enum Kind { kKey, kBreak, kClick } kind = kKey;
+  enum Kind { kKey, kBreak, kClick, kRefused } kind = kKey;
   KeyCode key = 0;
   int row = 0, col = 0;
   int line = 0;
+  std::string refusal;  // kRefused: what was not typed, and why
 };
 // Parses a key script; on an error returns false with a message naming the line.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptToken>* out, std::string* error);

@@ -42,10 +42,10 @@ std::unique_ptr<Device> ChooseDevice() {
 }
 
 void SizeScreen(Ui& ui) {
-  int r = 25, c = 80;
+  int r = kScreenRows, c = kScreenColumns;
   ui.device->Size(&r, &c);
-  r = std::max(r, 25);
-  c = std::max(c, 80);
+  r = std::max(r, kScreenRows);
+  c = std::max(c, kScreenColumns);
   if (r != ui.screen.rows || c != ui.screen.cols) ui.screen.Resize(r, c);
 }
 
@@ -297,6 +297,6 @@ void ScreenResetForTest(const std::string& keys, const char* transcriptPath) {
   ui.statusText.clear();
   ui.inputEnabled = true;
   ui.cursorRow = ui.cursorCol = -1;
-  ui.screen.Resize(25, 80);
+  ui.screen.Resize(rv::kScreenRows, rv::kScreenColumns);
   DateSetToday(0);
 }

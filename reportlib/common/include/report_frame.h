@@ -54,9 +54,12 @@ inline constexpr int kMsgBadParameters = 2001;
 // The file an "output" text names, as a run writes it: a relative name is
 // taken in the folder the user started the program in (StartFolderGet, when
 // the program keeps one) and may not leave it ("../x.htm", "a/../../x.htm");
-// an absolute name is the user's own choice.  False, with `why` (English, a
-// phrase for message 2001), for a name that leaves the folder, holds a
-// control character or is longer than the run's file path holds.
+// an absolute name is the user's own choice.  `output` is text of the books
+// (code page 437, as a parameter string holds it); `path` is the file as the
+// file system names it (UTF-8), as TagRepInfo::filePath keeps it.  False,
+// with `why` (English, a phrase for message 2001), for a name that leaves
+// the folder, holds a control character or is longer than the run's file
+// path holds.
 bool ResolveReportOutput(const char* output, std::string* path, std::string* why);
 
 // Fills the destination of a run from an "output" text: the whole record

@@ -41,7 +41,9 @@ bool ResolveReportOutput(const char* output, std::string* path, std::string* why
   // program itself works in its own folder), and stays in it.
   const char* start = StartFolderGet();
   const std::filesystem::path folder = start && *start ? std::filesystem::path(start) : std::filesystem::path();
-  std::filesystem::path file(given);
+  // The name is text of the books (code page 437); the file system's names
+  // are UTF-8.
+  std::filesystem::path file(oem::ToUtf8(given));
   if (file.is_relative()) {
     const std::filesystem::path inside = file.lexically_normal();
     if (inside.empty() || *inside.begin() == ".." || inside.filename().empty()) {

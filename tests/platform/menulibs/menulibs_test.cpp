@@ -37,6 +37,15 @@ class MenuLibraryTest : public ::testing::Test {
   }
   void TearDown() override { CommandsResetForTest(); }
   void Keys(const std::string& keys) { screen_.Start(keys); }
+  // Runs `command` on `keys`, the folder the command line or QxAcArgs.ini
+  // gave being `offered`; the transcript.
+  std::string Open(int command, const std::string& offered, const std::string& keys) {
+    SetUp();
+    AppBlockTextSet(SharedAppBlockGet()->companyPath, kFolderFieldSize, offered.c_str());
+    Keys(keys);
+    EXPECT_EQ(0, CommandRun(command, nullptr));
+    return Transcript();
+  }
   // The transcript, its lines joined (message boxes wrap long lines).
   std::string Transcript() { return qxtest::Flat(screen_.Finish()); }
   fs::path MakeCompany(const fs::path& folder) {
@@ -113,9 +122,18 @@ TEST_F(MenuLibraryTest, KeyCommandsOfTheMainWindow) {
   EXPECT_EQ(118, MenuGetPick());
 }
 
+// The folder field takes as many characters as a company folder may have
+// (143): a longer path typed is kept whole, not cut at what the field shows.
+// A folder offered whose name this screen cannot show (letters outside code
+// page 437, shown as "?") opens when the field is left as shown; a folder
+// typed over it is the one typed.
 TEST_F(MenuLibraryTest, OpeningACompany) {
   const fs::path company = MakeCompany(root_ / "company");
   const fs::path deep = MakeCompany(root_ / std::string(70, 'd') / "company");
+  const std::string prefix = (root_ / "").string();
+  const fs::path typed100 = MakeCompany(prefix + std::string(100 - prefix.size(), 'e'));
+  const fs::path typed143 = MakeCompany(prefix + std::string(143 - prefix.size(), 'f'));
+  const fs::path cyrillic = MakeCompany(root_ / "книги");
   fs::create_directories(root_ / "empty");
   setenv("HOME", root_.c_str(), 1);
   struct Case {
@@ -130,24 +148,30 @@ TEST_F(MenuLibraryTest, OpeningACompany) {
       {"the folder offered", 101, company.string(), "Enter", company.string(), kKeyEnter, "Open Company"},
       {"a folder typed, F10", 110, "", "\"" + company.string() + "/\" F10", company.string(), kKeyEnter, nullptr},
       {"in the home folder", 110, "", "\"~/company\" Enter", company.string(), kKeyEnter, nullptr},
-      {"a folder too long for the field", 101, deep.string(), "Enter", deep.string(), kKeyEnter,
-       "Leave the field empty"},
+      {"a folder longer than the field shows", 101, deep.string(), "Enter", deep.string(), kKeyEnter,
+       "Open Company"},
       {"Esc at the opening command", 101, company.string(), "Esc", "", kKeyEsc, nullptr},
       {"Esc at File, Open", 110, company.string(), "Esc", "", 0, nullptr},
       {"no such folder", 101, "", "\"/no/such/folder\" Enter Enter Esc", "", kKeyEsc, "does not exist"},
       {"no company there", 101, "", "\"" + (root_ / "empty").string() + "\" Enter Enter Esc", "", kKeyEsc,
        "holds no company"},
       {"a relative folder", 110, "", "\"books\" Enter Enter Esc", "", 0, "full path"},
+      {"a 100-character path typed", 101, "", "\"" + typed100.string() + "\" Enter", typed100.string(), kKeyEnter,
+       nullptr},
+      {"a 143-character path typed", 101, "", "\"" + typed143.string() + "\" Enter", typed143.string(), kKeyEnter,
+       nullptr},
+      {"a folder the screen cannot show, left as shown", 101, cyrillic.string(), "Enter", cyrillic.string(),
+       kKeyEnter, "leave the folder as shown"},
+      {"the same, its end typed again as shown", 101, cyrillic.string(), "End Backspace \"?\" Enter",
+       cyrillic.string(), kKeyEnter, nullptr},
+      {"another folder typed over it", 101, cyrillic.string(), "\"" + company.string() + "\" Enter",
+       company.string(), kKeyEnter, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    const std::string t = Open(c.command, c.offered, c.keys);
     SharedAppBlock* app = SharedAppBlockGet();
-    AppBlockTextSet(app->companyPath, kFolderFieldSize, c.offered.c_str());
-    Keys(c.keys);
-    EXPECT_EQ(0, CommandRun(c.command, nullptr));
     EXPECT_EQ(c.lastKey, app->lastKey);
-    const std::string t = Transcript();
     if (c.opened.empty()) {
       EXPECT_EQ(c.offered, app->companyPath) << "the company did not change";
     } else {
@@ -157,6 +181,24 @@ TEST_F(MenuLibraryTest, OpeningACompany) {
     if (c.shown) {
       EXPECT_NE(std::string::npos, t.find(c.shown)) << t;
     }
+  }
+}
+
+// The screen offers a folder of any length the program keeps (143
+// characters): at the field's width, just past it, where the line below the
+// field shows it whole and where it shows only its end.
+TEST_F(MenuLibraryTest, AFolderOfEveryLengthIsOfferedAndOpened) {
+  for (const std::size_t length : {66u, 67u, 68u, 69u, 70u, 71u, 143u}) {
+    SCOPED_TRACE(length);
+    const std::string prefix = (root_ / "").string();
+    ASSERT_LT(prefix.size(), length);
+    const fs::path company = MakeCompany(prefix + std::string(length - prefix.size(), 'c'));
+    ASSERT_EQ(length, company.string().size());
+    const std::string t = Open(101, company.string(), "Enter");
+    EXPECT_EQ(kKeyEnter, SharedAppBlockGet()->lastKey);
+    EXPECT_EQ(company.string(), SharedAppBlockGet()->companyPath);
+    EXPECT_NE(std::string::npos, t.find(company.string().substr(0, 40))) << "the folder is offered\n" << t;
+    fs::remove_all(company);
   }
 }
 

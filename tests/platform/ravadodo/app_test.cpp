@@ -34,6 +34,10 @@ TEST(CommandLineTest, ParsesEveryValue) {
       {{"/a:ABCDEFGHIJKLMN", "/b:X", "/n:42"}, {"", 0, 0, "ABCDEFGHIJKLMN", "X", 42, ""}},
       {{"/files:C:\\Acme", "/mode:0", "/cmd:320"}, {"C:\\Acme", 0, 320, "", "", -1, ""}},
       {{"/cmd:336", "/only", "/output:statements.htm"}, {"", 1, 336, "", "", -1, "", "statements.htm"}},
+      // The parameter text is kept as the records are, in code page 437; the
+      // output file of the command line stays the file system's UTF-8.
+      {{"/cmd:350", "/only", "/param:sortfrom='ÉCLAIR-Ü' sortto='Crème'", "/output:Crème.htm"},
+       {"", 1, 350, "", "", -1, "sortfrom='\x90" "CLAIR-\x9A' sortto='Cr\x8Ame'", "Crème.htm"}},
   };
   for (const Case& c : cases) {
     AppCommandLine cl;
@@ -71,6 +75,8 @@ TEST(CommandLineTest, RefusesBadInputWithAClearText) {
       {{"/cmd:336", "/only", "/output"}, "/output needs a file"},
       {{"/cmd:336", "/output:st.htm"}, "give /only"},
       {{"/cmd:336", "/only", "/output:a\tb.htm"}, "control character"},
+      {{"/param:cdno='книги'"}, "holds \"к\" (U+043A), a character the books cannot hold"},
+      {{"/param:cdno='A←B'"}, "holds \"←\" (U+2190)"},  // a picture of Esc, not a character of the books
   };
   for (const Case& c : cases) {
     AppCommandLine cl;

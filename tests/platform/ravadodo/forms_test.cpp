@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oemtext.h"
+#include "qxtest/transcript.h"
 #include "test_support.h"
 
 namespace {
@@ -256,12 +257,69 @@ TEST_F(FormTest, DatesTypedWithTheirSeparators) {
   } cases[] = {
       {"04/30/25", "04/30/25"}, {"12/31/25", "12/31/25"}, {"4/30/25", "04/30/25"},
       {"043025", "04/30/25"},   {"1/2/25", "01/02/25"},
+      // A four-digit year is kept as the two digits that stand for it (today
+      // is 03/15/2025: 75-99 are 1975-1999, 00-74 are 2000-2074).
+      {"03/15/2025", "03/15/25"}, {"3/15/2025", "03/15/25"}, {"03152025", "03/15/25"},
+      {"12/31/1999", "12/31/99"}, {"01/01/2074", "01/01/74"},
+      {"03/15/20251", "03/15/25"},  // a year has four digits: a fifth is refused
+      {"03/15/202", "03/15/02"},    // the field shows what it takes: the last two typed
   };
   for (const auto& c : cases) {
     std::vector<TagFormField> t = {Field(1, 1, 20, "nn/nn/nn", "Date")};
     std::string script = std::string("\"") + c.typed + "\" F10";
     EXPECT_EQ(0, Run(script.c_str(), t)) << c.typed;
     EXPECT_EQ(c.shown, FieldText(&form_, 1)) << c.typed;
+    TearDown();
+  }
+}
+
+// Code page 437 draws pictures in the place of its control codes: ← of Esc,
+// ○ of Tab, ♪ of Enter, ◘ of Backspace, • of the bell, § and ⌂ of others.
+// Typed, such a character is refused, as a letter the code page lacks is,
+// and never taken for that key; the transcript says what was refused.
+TEST_F(FormTest, CharactersThatCannotBeTypedAreRefusedNotTakenForKeys) {
+  struct Case {
+    const char* typed;
+    const char* value;    // what field 1 holds then
+    const char* refused;  // the character the transcript names, or null
+  } cases[] = {
+      {"A←B", "AB", "←"}, {"A○B", "AB", "○"}, {"A♪B", "AB", "♪"}, {"A◘B", "AB", "◘"},
+      {"A•B", "AB", "•"}, {"A§B", "AB", "§"}, {"A⌂B", "AB", "⌂"}, {"AкB", "AB", "к"},
+      {"AéB", "A\x82" "B", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<TagFormField> t = {Field(1, 1, 20, "%-10s", "Name"), Field(2, 2, 20, "%-10s", "City")};
+    EXPECT_EQ(0, Run(std::string("\"") + c.typed + "\" F10", t)) << c.typed << ": the screen was left";
+    EXPECT_EQ(c.value, FieldText(&form_, 1)) << c.typed;
+    EXPECT_EQ("", FieldText(&form_, 2)) << c.typed << ": the cursor moved on";
+    const std::string transcript = Transcript();
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, transcript.find(std::string("refused: \"") + c.refused + "\" (line 1) cannot be typed"))
+          << transcript;
+    } else {
+      EXPECT_EQ(std::string::npos, transcript.find("refused:")) << transcript;
+    }
+    TearDown();
+  }
+}
+
+// A four-digit year that two digits cannot stand for is refused with a
+// message; the field is as it was.
+TEST_F(FormTest, AFourDigitYearTwoDigitsCannotHoldIsRefused) {
+  struct Case {
+    const char* typed;
+    const char* said;
+  } cases[] = {
+      {"03/15/1960", "The year 1960 cannot be typed in a date"},
+      {"01/01/2075", "75 stands for 1975"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TagFormField> t = {Field(1, 1, 20, "nn/nn/nn", "Date")};
+    EXPECT_EQ(0, Run(std::string("\"") + c.typed + "\" Enter F10", t, [](Form* f) { FieldSetText(f, 1, "04/01/25"); }))
+        << c.typed;
+    EXPECT_EQ("04/01/25", FieldText(&form_, 1)) << c.typed;
+    const std::string transcript = qxtest::Flat(Transcript());
+    EXPECT_NE(std::string::npos, transcript.find(c.said)) << transcript;
     TearDown();
   }
 }

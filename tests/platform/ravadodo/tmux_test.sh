@@ -32,6 +32,13 @@ tmux send-keys -t "$session" End "y" Home "z"
 wait_for "From ZFIRSTY"
 screen=$(tmux capture-pane -p -t "$session")
 echo "$screen" | grep -qE "[14]~" && fail "Home or End typed the rest of its sequence"
+# Characters code page 437 draws in the place of control codes are refused
+# (with a beep), not taken for those keys: ○ is no Tab, ← no Esc, ♪ no Enter;
+# a letter the code page lacks is refused as well.
+tmux send-keys -t "$session" S-F9
+wait_for "From FIRST"
+tmux send-keys -t "$session" -l "a○b←c♪dкe"
+wait_for "From ABCDE"
 tmux send-keys -t "$session" S-F9
 wait_for "From FIRST"
 tmux send-keys -t "$session" "b100" Enter "c200" Enter "02/30/25" Enter
@@ -82,5 +89,19 @@ for signal in TERM SEGV; do
   fi
   tmux kill-session -t "$session"
 done
+# A terminal smaller than the screen says so at its bottom for as long as
+# it is too small; one too narrow with rows to spare keeps the whole
+# screen above the notice (its status line on the last row is seen).
+tmux new-session -d -s "$session" -x 60 -y 18 "env TERM=xterm-256color LANG=C.UTF-8 '$demo'; sleep 30"
+wait_for "The screen needs at least 80 columns and 25 rows; this"
+wait_for "terminal has 60 x 18."
+tmux resize-window -t "$session" -x 60 -y 30
+wait_for "terminal has 60 x 30."
+wait_for "F10 or Alt+F: menu"
+tmux resize-window -t "$session" -x 100 -y 30
+for _ in $(seq 100); do tmux capture-pane -p -t "$session" | grep -qF "The screen needs" || break; sleep 0.1; done
+tmux capture-pane -p -t "$session" | grep -qF "The screen needs" && fail "the notice stayed on a terminal large enough"
+wait_for "F10 or Alt+F: menu"
+tmux kill-session -t "$session"
 echo "PASS"
 exit 0

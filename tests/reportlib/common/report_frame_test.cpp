@@ -67,6 +67,7 @@ TEST(ResolveReportOutput, ARelativeNameStaysInTheUsersFolder) {
       {"reports/aging.htm", "/home/anne/jobs/reports/aging.htm"},
       {"./reports/../aging.htm", "/home/anne/jobs/aging.htm"},
       {"/srv/reports/../aging.htm", "/srv/aging.htm"},  // an absolute name is the user's own
+      {"caf\x82.htm", "/home/anne/jobs/café.htm"},       // the parameter's code page 437, the file's UTF-8
       {"../aging.htm", nullptr},
       {"../../etc/x.htm", nullptr},
       {"reports/../../x.htm", nullptr},

@@ -19,7 +19,10 @@
 //   /n:NUMBER             start number (0 .. 2147483647; none = -1)
 //   /param:TEXT           parameter text handed to the start command
 //                         (at most 1023 characters), e.g.
-//                         /param:"input='default' output='aging.htm'"
+//                         /param:"input='default' output='aging.htm'";
+//                         given in UTF-8, it is kept in code page 437, as
+//                         the records are (a character that has no place
+//                         there is refused)
 //   /help, /?             parse status -1 with the usage text
 #pragma once
 
@@ -43,6 +46,7 @@ class AppCommandLine {
   const char* CodeA() const { return codeA_.c_str(); }
   const char* CodeB() const { return codeB_.c_str(); }
   long StartNumber() const { return startNumber_; }  // -1 = none
+  // The parameter text in code page 437.
   const char* ParameterText() const { return parameter_.c_str(); }
   // The file a command-only run writes its reports to (/output:FILE); ""
   // when none is named.  Given only with /only.
