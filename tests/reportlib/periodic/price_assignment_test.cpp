@@ -108,6 +108,11 @@ const RangeCase kRanges[] = {
     {"number before From", kPriceByNumber, "C", "", false, false},
     {"number past To: the end", kPriceByNumber, "", "BOLT-1", false, true},
     {"the whole field is compared: a To prefix ends", kPriceByNumber, "", "BOLT", false, true},
+    // The products are read with their numbers in capitals: '_' sorts after
+    // every letter, so BOLT-10 lies before BOL_.
+    {"a To with '_' after the letters", kPriceByNumber, "", "bol_", true, false},
+    {"a From with '_' after the letters", kPriceByNumber, "BOL_", "", false, false},
+    {"trailing blanks do not count", kPriceByNumber, "BOLT-10  ", "BOLT-10 ", true, false},
     {"description", kPriceByDescription, "brass", "brass c", true, false},
     {"description past To", kPriceByDescription, "A", "Brass a", false, true},
     {"bin", kPriceByBin, "A-10", "A-20", true, false},
@@ -402,6 +407,68 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
     WriteCompany();
     const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
     EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    ExpectPrices(before, Records(), c.prices);
+  }
+}
+
+// A price wider than a line shows (12,500,000.25 shows as "12500000.2")
+// is the product's own while its field is not edited: a line left alone
+// writes it back exactly, with no word of a rule; a rule or a typed price
+// still replaces it.
+TEST_F(PriceAssignmentTest, APriceWiderThanItsLineIsKeptWhenTheLineIsLeftAlone) {
+  Add("products", Product("A1", "Anchor bolts", 12500000.25, 100.0));
+  Add("products", Product("B1", "Brass hinges", 6.49, 2.0));
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::vector<double> prices;
+  };
+  const Case cases[] = {
+      {"every line left alone", "F10", {12500000.25, 6.49}},
+      {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter F10", {12500000.25, 6.49}},
+      {"the wide one passed, the other by a rule", R"(Down "$" Enter "1" Enter Enter F10)", {12500000.25, 3.0}},
+      {"the wide one priced by a rule", R"("$" Enter "1" Enter Enter F10)", {101.0, 6.49}},
+      {"the wide one typed anew", R"(Enter Enter "99.5" Enter F10)", {99.5, 6.49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
+    EXPECT_TRUE(run.messages.empty()) << run.transcript;
+    ExpectPrices(before, Records(), c.prices);
+  }
+}
+
+// Products whose numbers hold '_' are listed for a range that holds them:
+// the list is read in number order, '_' after the letters (PAPER-X before
+// PAP_BOND), and the range test agrees with it.
+TEST_F(PriceAssignmentTest, ARangeOfNumbersWithUnderscoresListsItsProducts) {
+  Add("products", Product("PAPER-X", "Paper", 19.99, 2.0));
+  Add("products", Product("PAP_BOND", "Bond paper", 19.99, 4.0));
+  Add("products", Product("PAP_WOVE", "Wove paper", 19.99, 6.0));
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  // The first line listed is priced at its cost plus 1, a second at its
+  // cost plus 2.
+  const std::string one = R"( "$" Enter "1" Enter Enter F10)";
+  const std::string two = R"( "$" Enter "1" Enter Enter "$" Enter "2" Enter Enter F10)";
+  const struct {
+    const char* name;
+    std::string keys;
+    std::vector<double> prices;
+  } cases[] = {
+      {"PAP_BOND alone", R"(Enter "PAP_BOND" Enter "pap_bond" Enter Enter Enter Enter)" + one, {-1, 5.0, -1}},
+      {"from PAPER-X to PAP_BOND", R"(Enter "PAPER-X" Enter "PAP_BOND" Enter Enter Enter Enter)" + two,
+       {3.0, 6.0, -1}},
+      {"from PAP_ on", R"(Enter "PAP_" Enter Enter Enter Enter Enter)" + two, {-1, 5.0, 8.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const auto run = RunScreen(c.keys);
+    EXPECT_TRUE(run.messages.empty()) << run.transcript;
     ExpectPrices(before, Records(), c.prices);
   }
 }
