@@ -192,11 +192,35 @@ class PriceAssignmentTest : public qxtest::CompanyTest {
       EXPECT_EQ(after[i], expected) << "bytes beside the price changed, or the price is not exact";
     }
   }
+
+  // Lines of the list of every product, edited by `lines` (after kSelectAll):
+  // the prices F10 leaves (one per product; negative: unchanged) and the
+  // messages shown.
+  struct LinesCase {
+    const char* name;
+    std::string lines;
+    std::vector<double> prices;
+    std::vector<int> messages;
+  };
+  // Runs each case on the company of the products added so far.
+  void ExpectLines(const std::vector<LinesCase>& cases);
 };
 
 // The whole file by number: the selection's open ranges are left with Enter;
 // the last Enter builds the list and moves into it.
 constexpr const char* kSelectAll = "Enter Enter Enter Enter Enter Enter";
+
+void PriceAssignmentTest::ExpectLines(const std::vector<LinesCase>& cases) {
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    ExpectPrices(before, Records(), c.prices);
+  }
+}
 
 TEST_F(PriceAssignmentTest, F10WritesThePriceOfEachLineByItsRule) {
   AddProducts();
@@ -383,15 +407,7 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
   Add("products", Product("A1", "Anchor bolts", 1.0417, 10.0));
   Add("products", Product("B1", "Band saw", 16001.37, 9000.0));
   Add("products", Product("C1", "Cable ties", 0.07, 0.02));
-  WriteCompany();
-  const std::vector<Image> before = Records();
-  struct Case {
-    const char* name;
-    std::string lines;
-    std::vector<double> prices;
-    std::vector<int> messages;
-  };
-  const Case cases[] = {
+  ExpectLines({
       {"every line left alone", "F10", {1.0417, 16001.37, 0.07}, {}},
       {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter Enter Enter Enter F10",
        {1.0417, 16001.37, 0.07}, {}},
@@ -401,14 +417,7 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
        R"(Down Down "%" Enter "35" Enter Enter F10)", {1.0417, 16001.37, 0.0308}, {}},
       {"a price too wide for the line, then no amount", R"("$" Enter "9999999999" Enter Enter "0" Enter Enter F10)",
        {1.0417, 16001.37, 0.07}, {2235}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteCompany();
-    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
-    EXPECT_EQ(run.messages, c.messages) << run.transcript;
-    ExpectPrices(before, Records(), c.prices);
-  }
+  });
 }
 
 // A price wider than a line shows (12,500,000.25 shows as "12500000.2")
@@ -418,27 +427,13 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
 TEST_F(PriceAssignmentTest, APriceWiderThanItsLineIsKeptWhenTheLineIsLeftAlone) {
   Add("products", Product("A1", "Anchor bolts", 12500000.25, 100.0));
   Add("products", Product("B1", "Brass hinges", 6.49, 2.0));
-  WriteCompany();
-  const std::vector<Image> before = Records();
-  struct Case {
-    const char* name;
-    std::string lines;
-    std::vector<double> prices;
-  };
-  const Case cases[] = {
-      {"every line left alone", "F10", {12500000.25, 6.49}},
-      {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter F10", {12500000.25, 6.49}},
-      {"the wide one passed, the other by a rule", R"(Down "$" Enter "1" Enter Enter F10)", {12500000.25, 3.0}},
-      {"the wide one priced by a rule", R"("$" Enter "1" Enter Enter F10)", {101.0, 6.49}},
-      {"the wide one typed anew", R"(Enter Enter "99.5" Enter F10)", {99.5, 6.49}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteCompany();
-    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
-    EXPECT_TRUE(run.messages.empty()) << run.transcript;
-    ExpectPrices(before, Records(), c.prices);
-  }
+  ExpectLines({
+      {"every line left alone", "F10", {12500000.25, 6.49}, {}},
+      {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter F10", {12500000.25, 6.49}, {}},
+      {"the wide one passed, the other by a rule", R"(Down "$" Enter "1" Enter Enter F10)", {12500000.25, 3.0}, {}},
+      {"the wide one priced by a rule", R"("$" Enter "1" Enter Enter F10)", {101.0, 6.49}, {}},
+      {"the wide one typed anew", R"(Enter Enter "99.5" Enter F10)", {99.5, 6.49}, {}},
+  });
 }
 
 // Products whose numbers hold '_' are listed for a range that holds them:
