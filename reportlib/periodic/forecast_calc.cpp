@@ -10,9 +10,12 @@
 //
 // A run is one record-manager transaction, like price assignment and global
 // change: a read or write failure part way leaves every record as it was,
-// so the run can simply be made again.  An order whose index cannot be
-// built runs nothing: read in code order, a department or bin range would
-// stop at the first record outside it and forecast an arbitrary part of it.
+// so the run can simply be made again.  So does a forecast beyond the money
+// bound (this year's figure grown past what the books hold): the message
+// names the record and the field, and nothing is forecast.  An order whose
+// index cannot be built runs nothing: read in code order, a department or
+// bin range would stop at the first record outside it and forecast an
+// arbitrary part of it.
 #include "periodic/forecast_calc.h"
 
 #include <algorithm>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "btrvc.h"
+#include "oemtext.h"
 #include "periodic/forecast_range.h"
 #include "periodic/forecast_screen.h"
 #include "periodic/periodic_frame.h"
@@ -33,7 +37,9 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/tables.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 
@@ -43,6 +49,7 @@ using periodic::GroupKind;
 namespace {
 
 constexpr int kMsgPercentRequired = 21;
+constexpr int kMsgForecastBeyondBound = 1505;  // %1 kind, %2 code, %3 field, %4 the forecast
 
 constexpr int kForecastSlot = records::kStatisticsForecastSlot;
 
@@ -183,21 +190,40 @@ std::vector<std::array<std::uint8_t, 4>> RangePositions(forecast::ForecastRange*
   return positions;
 }
 
+// What a record is called in a message.
+const char* RecordKind(int fileNo) {
+  switch (fileNo) {
+    case records::kFileCustomers: return "Customer";
+    case records::kFileVendors: return "Vendor";
+    case records::kFileServices: return "Service";
+    default: return "Product";
+  }
+}
+
 // Forecasts every record at `positions` that still lies in `range` and
-// commits them together.  Failures are shown.
-void CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, const periodic::StatisticsFile& file,
+// commits them together.  Failures are shown.  False when a forecast lies
+// beyond the money bound (said): nothing is written, and the screen stays
+// for another method or range, the command not done unless one runs.
+bool CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, const periodic::StatisticsFile& file,
                       int method, double percent, const std::vector<std::array<std::uint8_t, 4>>& positions) {
   const std::string title = GetCaption(kCaptionWindow);
   periodic::StatusBoxGuard box({.top = 4, .left = 5, .lines = 3, .width = 73, .titleText = title.c_str(),
                                 .reportId = "RSCALCFORCAST", .fields = kProgressLines});
+  const records::FileDef& def = *records::FindFile(file.fileNo);
   std::vector<unsigned char> record(file.recordLength);
   BtrvTransactionScope transaction;
   Failure failure;
+  // A forecast the books cannot hold: its record's code and the number.
+  bool overBound = false;
+  std::string beyondCode;
+  records::UnsoundNumber beyond;
   if (const int status = transaction.Begin(); status != kStatusOk) failure = {status, kOpBeginTransaction, file.fileNo};
   for (std::size_t i = 0; i < positions.size() && !failure.Failed(); ++i) {
     std::memcpy(record.data(), positions[i].data(), positions[i].size());
     char key[255] = {};
-    if (const int status = BtrvGetOp(kOpGetDirect, handle, key, record.data()); status != kStatusOk) {
+    // Read through the amounts check: a forecast is made only of sound figures.
+    if (const int status = RecordRead(file.fileNo, kOpGetDirect, handle, key, record.data(), 0);
+        status != kStatusOk) {
       failure = {status, kOpGetDirect, file.fileNo};
       break;
     }
@@ -207,16 +233,31 @@ void CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
     std::memcpy(code, record.data(), std::min(file.codeLength, sizeof code - 1));
     StatusBoxRecord(0, code);
     ForecastRecord(method, percent, file, record.data());
+    // The record was sound as read: a number beyond the money bound now is
+    // a forecast the books cannot hold, and the run writes nothing.
+    if (records::FindUnsoundNumber(def, record, &beyond)) {
+      overBound = true;
+      beyondCode.assign(code, oem::TrimmedLength(code));
+      break;
+    }
     if (const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data()); status != kStatusOk)
       failure = {status, kOpUpdate, file.fileNo};
     AppIdle();
   }
-  if (!failure.Failed()) {
+  if (!failure.Failed() && !overBound) {
     if (const int status = transaction.Commit(); status != kStatusOk) failure = {status, kOpEndTransaction, file.fileNo};
   }
   box.Close();
-  if (failure.Failed()) failure.Show();
-  else CommandDone();
+  if (failure.Failed()) {
+    failure.Show();
+  } else if (overBound) {
+    MsgShowArgs(kMsgForecastBeyondBound, 0, 0, 1, RecordKind(file.fileNo), beyondCode.c_str(), beyond.field.c_str(),
+                beyond.value, nullptr);
+    return false;
+  } else {
+    CommandDone();
+  }
+  return true;
 }
 
 int OnCalculate(Form* form, KeyCode) {
@@ -241,7 +282,7 @@ int OnCalculate(Form* form, KeyCode) {
   // it stands would make each write cost a look through the whole index.
   const auto positions = RangePositions(&range, handle, &record);
   range.DropIndex();
-  if (!positions.empty()) CalculateRecords(range, handle, file, method, percent, positions);
+  if (!positions.empty() && !CalculateRecords(range, handle, file, method, percent, positions)) return 0x20;
   return 1;
 }
 

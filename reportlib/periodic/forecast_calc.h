@@ -5,7 +5,8 @@
 // range of that order; F10 fills the forecast slot (3) of every statistics
 // group of each record in the range from the slots before it and rewrites
 // the record, nothing else of it changed.  A run is one record-manager
-// transaction: a failure part way leaves every record as it was.
+// transaction: a failure part way, or a forecast beyond the money bound
+// (records/amounts.h), leaves every record as it was.
 #pragma once
 
 #include <cstdint>

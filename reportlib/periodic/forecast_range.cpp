@@ -8,6 +8,7 @@
 
 #include "qxabase/dictionary.h"
 #include "qxabase/messages.h"
+#include "qxabase/tables.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 
@@ -105,7 +106,9 @@ RangeStart ForecastRange::Start(void* record) {
 bool ForecastRange::Next(void* record) { return Step(kOpGetNext, record); }
 
 bool ForecastRange::Step(int op, void* record) {
-  const int status = BtrvGetOp(op, handle_, key_, record);
+  // Through the amounts check: a damaged record ends the walk as a read
+  // error does, so that no forecast or total is made of it.
+  const int status = RecordRead(fileNo_, op, handle_, key_, record, 0);
   if (status == kStatusEndOfFile || (status == kStatusKeyNotFound && op != kOpGetNext)) return false;
   if (status != kStatusOk) {
     MsgRecordError(status, 1, op, fileNo_, 0);

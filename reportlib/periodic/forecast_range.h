@@ -15,7 +15,7 @@
 //   ForecastRange range(file, handle, order, from, to);
 //   switch (range.Start(record)) { case kRangeFirst: ... }
 //   do { ... } while (NextRecordInRange(&range, record));
-//   if (range.Failed()) ...                         // a read error, shown
+//   if (range.Failed()) ...                         // a read error or a damaged record, shown
 //
 // The index lives as long as the ForecastRange (or until DropIndex).
 // Everything runs on the UI thread; failures are shown here, once.
@@ -78,8 +78,9 @@ class ForecastRange {
   RangeStart Start(void* record);
 
   // The next record of the range into `record`: true when there is one;
-  // false at the end of the range or the file, or after a read error (shown;
-  // Failed() then tells).
+  // false at the end of the range or the file, or after a read error or a
+  // record whose amounts cannot be right (RecordAmountsCheck; shown, and
+  // Failed() then tells).  Start reads the first record the same way.
   bool Next(void* record);
 
   // True when `record`'s order field lies in the range (a record read

@@ -281,8 +281,9 @@ void Store(const GlobalChangeRequest& r, unsigned char* record, const Place& p) 
 }
 
 // True when file `fileNo` holds a record whose key 0 begins with the
-// `length` bytes at `code`; *status is set to a read failure (4 and 9 are
-// none).
+// `length` bytes at `code`, compared as the key compares them (letter case
+// and trailing blanks aside); *status is set to a read failure (4 and 9
+// are none).
 bool HasKeyPrefix(BtrvHandle handle, const unsigned char* code, std::size_t length, int* status) {
   char key[255] = {};
   std::memcpy(key, code, length);
@@ -296,7 +297,7 @@ bool HasKeyPrefix(BtrvHandle handle, const unsigned char* code, std::size_t leng
   }
   const std::string_view want = TextAt(code, {0, static_cast<int>(length), kDictText, 0}, 0);
   const std::string_view got = TextAt(buffer.data(), {0, static_cast<int>(length), kDictText, 0}, 0);
-  return want == got;
+  return oem::CompareText(want, got) == 0;
 }
 
 // The rule that kept a record in range as it was: the end message says how
@@ -417,6 +418,12 @@ class ProgressBox {
   std::string title_;
 };
 
+// Codes as the files key them: letter case and trailing blanks aside.
+struct CodeOrder {
+  bool operator()(std::string_view a, std::string_view b) const { return oem::CompareText(a, b) < 0; }
+};
+using CodeSet = std::set<std::string, CodeOrder>;
+
 // A pass: the file walked, the places of the field (or its group) and of
 // the condition.  `owners`, when set, stands for the condition: a record
 // passes when its code (at 0) is among them.  `passed`, when set, collects
@@ -425,8 +432,8 @@ struct Pass {
   int fileNo = 0;
   unsigned recordLength = 0;
   std::vector<Place> fieldPlaces, conditionPlaces;
-  const std::set<std::string>* owners = nullptr;
-  std::set<std::string>* passed = nullptr;
+  const CodeSet* owners = nullptr;
+  CodeSet* passed = nullptr;
 };
 
 // What a run did, over all its passes.
@@ -546,7 +553,7 @@ int ApplyGlobalChange(const GlobalChangeRequest& r) {
   // condition an address follows its customer or vendor.
   const int companion = r.fileNo == records::kFileCustomers ? records::kFileCustomerAddresses
                                                             : records::kFileVendorAddresses;
-  std::set<std::string> owners;
+  CodeSet owners;
   Pass second;
   if (phoneGroup) {
     second.fileNo = companion;

@@ -7,8 +7,6 @@
 // again (or the screen left) without the list being half applied.
 #include "periodic/price_assignment.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "btrvc.h"
+#include "oemtext.h"
 #include "periodic/price_assignment_print.h"
 #include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
@@ -172,17 +171,36 @@ struct PriceRun {
   int firstKind = kPriceByNumber;
   int secondKind = kPriceByNumber;
   bool indexMade = false;
-  // The price computed for the line under the cursor, at 4 decimals (the
-  // line shows 3): taken when the line is accepted and still shows it.
+  // The price the line under the cursor stands for (its row's own, or a
+  // rule's at 4 decimals) and the text its new-price field showed when the
+  // price was put there: while the field still shows that text the line
+  // keeps that price to every decimal, though the field shows 3 and cuts a
+  // price wider than itself.
   double pendingPrice = 0;
+  std::string pendingText;
   bool pending = false;
   records::TagProduct product{};
+
+  // Holds `price` for `line`, whose new-price field has just been given it.
+  void Hold(Form* line, double price);
+  // True when the new-price field of `line` still shows the price held.
+  bool StillShown(Form* line) const;
 
   void DropIndex() {
     if (indexMade) TempIndexDrop(kFile, handle);
     indexMade = false;
   }
 };
+
+constexpr int kNewPriceField = 7;
+
+void PriceRun::Hold(Form* line, double price) {
+  pendingPrice = price;
+  pendingText = FieldText(line, kNewPriceField);
+  pending = true;
+}
+
+bool PriceRun::StillShown(Form* line) const { return pending && FieldText(line, kNewPriceField) == pendingText; }
 
 PriceRun* RunOf(Form* form) { return static_cast<PriceRun*>(form->context); }
 PriceRun* RunOfLine(Form* line) { return static_cast<PriceRun*>(PickListOf(line)->context); }
@@ -374,13 +392,16 @@ int DisplayRow(PickList* list, void* data, int) {
   const char sign[2] = {row.sign, 0};
   FieldSetText(line, 5, sign);
   FieldSetText(line, 6, Fixed3(row.amount).c_str());
-  FieldSetText(line, 7, Fixed3(row.newPrice).c_str());
+  FieldSetText(line, kNewPriceField, Fixed3(row.newPrice).c_str());
   return 0;
 }
 
 int EnterRow(PickList* list, void* data, int index) {
-  static_cast<PriceRun*>(list->context)->pending = false;
-  return DisplayRow(list, data, index);
+  PriceRun* run = static_cast<PriceRun*>(list->context);
+  run->pending = false;
+  const int result = DisplayRow(list, data, index);
+  if (data != nullptr) run->Hold(&list->line, static_cast<const PriceRow*>(data)->newPrice);
+  return result;
 }
 
 // Computes the line's new price from its sign, cost and amount.  Returns
@@ -393,14 +414,11 @@ bool ComputeLine(Form* line) {
   const auto* row = static_cast<const PriceRow*>(PickRowGet(list, PickListCurrent(list)));
   if (row == nullptr) return true;
   const std::string sign = FieldText(line, 5);
-  const double amount = FieldNumber(line, 6), shown = FieldNumber(line, 7);
+  const double amount = FieldNumber(line, 6), shown = FieldNumber(line, kNewPriceField);
   // Without an amount there is no rule: the price shown stands, and while
-  // it is the row's own, to every decimal the row holds (the line shows 3).
-  if (NumIsZero(amount) && Fixed3(shown) == Fixed3(row->newPrice)) {
-    run->pendingPrice = row->newPrice;
-    run->pending = true;
-    return true;
-  }
+  // the field is not edited, as the price held to every decimal (the line
+  // shows 3, and cuts a price wider than itself).
+  if (NumIsZero(amount) && run->StillShown(line)) return true;
   bool refused = false;
   const double price = ComputeNewPrice(sign.empty() ? ' ' : sign[0], FieldNumber(line, 4), row->purchaseFactor,
                                        row->salesFactor, amount, shown, &refused);
@@ -414,10 +432,9 @@ bool ComputeLine(Form* line) {
                 nullptr);
     return false;
   }
-  run->pendingPrice = price;
-  run->pending = true;
-  FieldSetText(line, 7, Fixed3(price).c_str());
-  FieldRedraw(line, 7);
+  FieldSetText(line, kNewPriceField, Fixed3(price).c_str());
+  run->Hold(line, price);
+  FieldRedraw(line, kNewPriceField);
   return true;
 }
 
@@ -433,8 +450,8 @@ int OnSign(Form* line, int) {
 int OnAmount(Form* line, int) { return ComputeLine(line) ? 0 : 0x20; }
 
 // The line's edits go into its row.  The price computed at 4 decimals, or
-// the row's own price, is kept while the line still shows it (to 3
-// decimals); a price typed over it is taken as typed.  The last line may be
+// the row's own price, is kept while the line's field still shows what was
+// put there; a price typed over it is taken as typed.  The last line may be
 // accepted twice (Enter keeps the cursor on it, F10 accepts it again): the
 // price it took the first time stands.
 int LeaveRow(PickList* list, void* data, int index) {
@@ -449,8 +466,8 @@ int LeaveRow(PickList* list, void* data, int index) {
   }
   row.sign = sign[0];
   row.amount = FieldNumber(line, 6);
-  const double shown = FieldNumber(line, 7);
-  if (run->pending && Fixed3(run->pendingPrice) == Fixed3(shown))
+  const double shown = FieldNumber(line, kNewPriceField);
+  if (run->StillShown(line))
     row.newPrice = run->pendingPrice;
   else if (Fixed3(row.newPrice) != Fixed3(shown))
     row.newPrice = shown;
@@ -653,9 +670,11 @@ bool ProductInPriceRange(const PriceRange& range, const records::TagProduct& pro
   const bool toBlank = Blank(range.to);
   if (fromBlank && toBlank) return true;
   if (IsTextKind(range.kind)) {
+    // Compared as the products are read (key and temporary index alike), so
+    // that the first text past To is where the walk may end.
     const std::string field = TextField(product, range.kind);
-    if (!fromBlank && strcasecmp(range.from, field.c_str()) > 0) return false;
-    if (!toBlank && strcasecmp(range.to, field.c_str()) < 0) {
+    if (!fromBlank && oem::CompareText(range.from, field) > 0) return false;
+    if (!toBlank && oem::CompareText(range.to, field) < 0) {
       *pastEnd = true;
       return false;
     }

@@ -78,7 +78,7 @@ struct PurgeKind {
   const char* secondLabel;  // field 5's
   const char* caption;      // the status box's first row
   bool extended;            // the extended progress form ("RSPURGINGFILE_EXT")
-  std::array<int, 13> files; // opened for the run, in this order; 0 ends the list
+  std::array<int, 14> files; // opened for the run, in this order; 0 ends the list
 };
 
 // The kinds, in the order of the list of field 1.
@@ -115,7 +115,7 @@ constexpr PurgeKind kKinds[] = {
     {Kind::kVendors, 'D', "Vendors", Entry::kCutOff, "Last purchase date", "", "Purging Vendors : ", false,
      {66, 68, 2, 4, 41, 39, 38}},
     {Kind::kProducts, 'P', "Products", Entry::kProducts, "Purge by", "Through", "Purging Products : ", false,
-     {43, 8, 69, 32, 31, 41, 40, 39, 38, 11, 10, 62}},
+     {43, 8, 69, 32, 31, 41, 40, 39, 38, 11, 10, 62, 36}},
     {Kind::kServices, 'S', "Services", Entry::kCutOff, "Last sales date", "", "Purging Services : ", false,
      {52, 70, 8, 32, 31, 41, 40, 39, 38, 11, 10}},
     // The check register and the quotes open their own files.
@@ -383,7 +383,8 @@ int RunKind(const PurgeKind& k, const FileSet& files, const Request& r) {
                               .orderLines = h(kFileOrderLines),
                               .assemblies = h(kFileAssemblyHeaders),
                               .components = h(kFileAssemblyComponents),
-                              .activity = h(kFileInventoryTransactions)};
+                              .activity = h(kFileInventoryTransactions),
+                              .counts = h(kFilePhysicalCounts)};
     const int masters = k.kind == Kind::kCustomers ? kFileCustomers
                         : k.kind == Kind::kVendors ? kFileVendors
                         : k.kind == Kind::kProducts ? kFileProducts

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "qxabase/bipo_lines.h"
 #include "qxabase/bipo_posting.h"
 #include "qxabase/cash_services.h"
+#include "qxabase/commands.h"
 #include "qxabase/messages.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/posting.h"
@@ -19,6 +21,7 @@
 #include "qxabase/related_records.h"
 #include "qxabase/status_box.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/support.h"
@@ -27,6 +30,8 @@
 using records::TagBiPoHeader;
 
 namespace {
+
+constexpr int kMsgPurgedTotalBeyondBound = 1264;  // %1 product, %2 detail, %3 which total, %4 its value
 
 // Success as the routines' int results carry it.
 constexpr int kOk = kStatusOk;
@@ -467,6 +472,14 @@ int GatherPendingCodes(int accounts, const PendingFiles& f, PendingCodes* out) {
           if (records::UnpostedForPosting(t.postedFlag)) out->Add(records::Trimmed(t.productCode));
           return kStatusOk;
         });
+  // Every count on file waits for the physical-inventory posting, which
+  // clears the file as it posts them.
+  if (status == kStatusOk)
+    status = ReadAll<records::PhysicalCount>(f.counts, records::kFilePhysicalCounts,
+                                             [&](const records::PhysicalCount& c) {
+                                               out->Add(records::Trimmed(c.productCode));
+                                               return kStatusOk;
+                                             });
   return status;
 }
 
@@ -588,27 +601,98 @@ int PurgeProducts(int fileNo, BtrvHandle products, BtrvHandle bills, BtrvHandle 
   return result;
 }
 
+namespace {
+
+// A product's purged totals: the quantity and amount of its purged history.
+struct PurgedTotals {
+  double quantity = 0;
+  double amount = 0;
+
+  // The totals with detail `t` purged too.
+  void Add(const records::InventoryTransaction& t) {
+    quantity += t.quantity;
+    amount = NumRound(amount + t.extendedAmount, 2);
+  }
+  // The total that lies beyond the money bound ("amount" or "quantity"), or
+  // null when both are sound.
+  const char* Beyond() const {
+    if (!records::IsSoundAmount(amount)) return "amount";
+    if (!records::IsSoundAmount(quantity)) return "quantity";
+    return nullptr;
+  }
+};
+
+// Reads the product of detail `t` into *p by key 0 (the caller puts the
+// handle's key back).  Returns the status (4: none).
+int ReadDetailProduct(BtrvHandle products, const records::InventoryTransaction& t, records::TagProduct* p) {
+  BtrvSetKey(products, 0, -1);
+  char key[255] = {};
+  std::memcpy(key, t.productCode, sizeof t.productCode);
+  return BtrvGetOp(kOpGetEqual, products, key, p, sizeof *p);
+}
+
+// Says that purging detail `t` would leave its product `totals` beyond the
+// money bound: the purge stops and is not done.  Returns kPurgeKeptBack.
+int TotalsBeyondBound(const records::InventoryTransaction& t, const PurgedTotals& totals) {
+  const char* which = totals.Beyond();
+  const double value = std::string_view(which) == "amount" ? totals.amount : totals.quantity;
+  MsgShowArgs(kMsgPurgedTotalBeyondBound, 0, 0, 1, Shown(t.productCode).c_str(), Shown(t.transactionNumber).c_str(),
+              which, value, nullptr);
+  CommandNotDone();
+  return kPurgeKeptBack;
+}
+
+}  // namespace
+
 int PurgeProductHistoryDetail(int fileNo, BtrvHandle details, BtrvHandle products, std::int32_t cutOff) {
   using records::InventoryTransaction;
+  const auto every = [](const InventoryTransaction&) { return true; };
+  // An entered transaction not yet posted is no history: it stays for its
+  // posting.
+  const auto purged = [&](const InventoryTransaction& t) {
+    return !records::UnpostedForPosting(t.postedFlag) && t.date <= cutOff;
+  };
+
+  // First the totals the purge would leave each product: one beyond the
+  // money bound stops the purge before it removes anything.
+  std::map<std::string, PurgedTotals> totals;  // by product, as the products are keyed
+  BtrvKeyScope keyScope(products);
+  const int checked = Walk<InventoryTransaction>(
+      details, fileNo, 0, nullptr, every, [&](const InventoryTransaction& t, bool*) {
+        if (!purged(t)) return kOk;
+        auto product = totals.find(Folded(records::Trimmed(t.productCode)));
+        if (product == totals.end()) {
+          records::TagProduct p{};
+          const int read = ReadDetailProduct(products, t, &p);
+          // A detail whose product is gone moves no totals.
+          if (read == kStatusKeyNotFound) return kOk;
+          if (read != kStatusOk) return Shown(read, kOpGetEqual, records::kFileProducts);
+          product = totals.emplace(Folded(records::Trimmed(t.productCode)),
+                                   PurgedTotals{p.purgedQuantity, p.purgedAmount}).first;
+        }
+        product->second.Add(t);
+        return product->second.Beyond() ? TotalsBeyondBound(t, product->second) : kOk;
+      });
+  if (checked != kNothingPurged) return checked;
+
   return Walk<InventoryTransaction>(
-      details, fileNo, 0, nullptr, [](const InventoryTransaction&) { return true; },
-      [&](const InventoryTransaction& t, bool* removed) {
+      details, fileNo, 0, nullptr, every, [&](const InventoryTransaction& t, bool* removed) {
         ShowRecord(Shown(t.productCode), Shown(t.transactionNumber));
-        // An entered transaction not yet posted is no history: it stays for
-        // its posting.
-        if (records::UnpostedForPosting(t.postedFlag) || t.date > cutOff) return kOk;
+        if (!purged(t)) return kOk;
         *removed = true;
         return AsOneUnit(fileNo, [&] {
           // The product keeps what its purged history moved.
-          BtrvKeyScope keyScope(products);
-          BtrvSetKey(products, 0, -1);
-          char key[255] = {};
-          std::memcpy(key, t.productCode, sizeof t.productCode);
+          BtrvKeyScope unitKeyScope(products);
           records::TagProduct p{};
-          const int read = BtrvGetOp(kOpGetEqual, products, key, &p, sizeof p);
+          const int read = ReadDetailProduct(products, t, &p);
           if (read == kStatusOk) {
-            p.purgedQuantity = p.purgedQuantity + t.quantity;
-            p.purgedAmount = NumRound(p.purgedAmount + t.extendedAmount, 2);
+            PurgedTotals after{p.purgedQuantity, p.purgedAmount};
+            after.Add(t);
+            // Checked above; another user's work since may still have moved
+            // the totals.
+            if (after.Beyond()) return TotalsBeyondBound(t, after);
+            p.purgedQuantity = after.quantity;
+            p.purgedAmount = after.amount;
             if (const int status = BtrvWriteOp(kOpUpdate, products, nullptr, &p, sizeof p); status != kStatusOk)
               return Shown(status, kOpUpdate, records::kFileProducts);
           } else if (read != kStatusKeyNotFound) {

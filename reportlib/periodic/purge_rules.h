@@ -85,14 +85,16 @@ struct PendingFiles {
   BtrvHandle orders = 0, orderLines = 0;           // 39, 38
   BtrvHandle assemblies = 0, components = 0;       // 11, 10
   BtrvHandle activity = 0;                         // 62
+  BtrvHandle counts = 0;                           // physical counts 36
 };
 
 // Gathers into *out the customers or vendors (`accounts`: 22 or 66) that
 // unposted receivables or payables transactions, billing or purchasing, and
 // purchase orders still open name; or the products and services (43 or 52)
 // that their lines, the assemblies not posted (the assembled product and
-// each component) and unposted stock activity name.  Returns 0, or the
-// failing status after the error box.
+// each component), unposted stock activity and the physical counts waiting
+// for their posting name.  Returns 0, or the failing status after the
+// error box.
 int GatherPendingCodes(int accounts, const PendingFiles& files, PendingCodes* out);
 
 // Customers (22, user data 67) or vendors (66, 68): active last on or
@@ -115,7 +117,11 @@ int PurgeProducts(int fileNo, BtrvHandle products, BtrvHandle bills, BtrvHandle 
                   const PendingCodes& pending, std::int32_t cutOff, ProductPurgeDate by);
 // Product history detail (62, products 43): posted stock activity dated on
 // or before the cut-off; its quantity and amount stay in the product's
-// purged totals.
+// purged totals.  Should the details leave a product's purged quantity or
+// amount beyond the money bound (records/amounts.h), nothing is purged: a
+// message names the product and the detail, and the result is
+// kPurgeKeptBack (the purge is not done).
+inline constexpr int kPurgeKeptBack = -2;
 int PurgeProductHistoryDetail(int fileNo, BtrvHandle details, BtrvHandle products, std::int32_t cutOff);
 // Audit trail log (75): the entries dated on or before the cut-off.
 int PurgeAuditTrailLog(int fileNo, BtrvHandle log, std::int32_t cutOff);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 namespace {
 
+using fixture::Json;
 using Image = std::vector<std::uint8_t>;
 using periodic::GroupKind;
 
@@ -149,6 +151,13 @@ class ForecastCalcTest : public qxtest::CompanyTest {
   Run CustVend(int command, const std::string& keys) {
     SharedAppBlockGet()->currentCommand = command;
     return RunScripted(keys, [command] { return RunCustVendForecastCalc(command); });
+  }
+  // A run of command 367, 372 or 382 as the main loop runs it: its `notDone`
+  // tells whether it did its work.
+  Run Command(int command, const std::string& keys) {
+    return RunCommand(command, keys, [command] {
+      return command == 382 ? RunInventoryForecastCalc(command) : RunCustVendForecastCalc(command);
+    });
   }
 
   // `after` is `before` with the records whose codes are `touched` given
@@ -327,6 +336,55 @@ TEST_F(ForecastCalcTest, RefusalsWriteNothing) {
       EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
     }
     EXPECT_EQ(Records(kProducts), before);
+  }
+}
+
+// No forecast beyond the money bound is stored: a method that grows this
+// year's figure past what the books hold stops the run with nothing
+// written, the record and its field named, and the command is not done.  A
+// record already damaged (an amount no record can hold) is named and
+// forecast no further.  A figure at the bound is forecast as any other.
+TEST_F(ForecastCalcTest, AForecastBeyondTheMoneyBoundWritesNothing) {
+  const struct {
+    const char* name;
+    int command;
+    const char* file;
+    const char* field;
+    Json slots;  // the field's five slots in the first record
+    std::string keys;
+    std::vector<int> messages;
+    const char* shown;  // in the transcript; "" when the run is done
+  } cases[] = {
+      {"customers' sales by trend: 6,000,000,000 after 1,000,000,000", 367, "customers", "grossAmounts",
+       Json::array({0, 1000000000.0, 6000000000.0, 0, 0}), Keys({3, "", 1, "", ""}), {1505},
+       "Customer ALPHA: its forecast grossAmounts[3] would be 11000000000.00"},
+      {"vendors' payments up 10 %", 372, "vendors", "payments", Json::array({0, 0, 9500000000.0, 0, 0}),
+       Keys({2, "10", 1, "", ""}), {1505}, "Vendor ACME: its forecast payments[3]"},
+      {"product units by trend line", 382, "products", "salesUnits", Json::array({0, 9000000000.0, 9000000000.0, 0, 0}),
+       "Enter " + Keys({4, "", 1, "", ""}), {1505}, "Product A100: its forecast salesUnits[3]"},
+      {"a customer already damaged", 367, "customers", "grossAmounts",
+       Json{{"hex", "000000000000f03f000000000000f03f000000205fa0124200000000000000000000000000000000"}},
+       Keys({1, "", 1, "", ""}), {}, "Error -7:"},
+      {"this year at the bound, previous year", 367, "customers", "grossAmounts",
+       Json::array({0, 0, 9999999999.99, 0, 0}), Keys({1, "", 1, "", ""}), {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFixtureFile(std::string(QX_PERIODIC_FIXTURES) + "/forecast.json");
+    Fixture()["files"][c.file][0][c.field] = c.slots;
+    WriteCompany();
+    const int file = records::FindFile(std::string_view(c.file))->number;
+    const std::vector<Image> before = Records(file);
+    const Run run = Command(c.command, c.keys);
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    if (*c.shown) {
+      EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
+      EXPECT_TRUE(run.notDone);
+      EXPECT_EQ(Records(file), before) << "a forecast was written";
+    } else {
+      EXPECT_FALSE(run.notDone) << run.transcript;
+      EXPECT_EQ(Slot<double>(Records(file)[0], offsetof(records::CustVendRecord, grossAmounts), 3), 9999999999.99);
+    }
   }
 }
 

@@ -196,6 +196,20 @@ TEST_F(ForecastReportsTest, RunsThatEndWithoutTotals) {
   BtrvTestSwitch("");
   EXPECT_NE(qxtest::Flat(noIndex.transcript).find("Error 2:"), std::string::npos) << noIndex.transcript;
   EXPECT_EQ(Preview(noIndex.transcript), "");
+
+  // A damaged record (this year's sales of 20,000,000,000, more than any
+  // record holds) is named and ends the report as a read error does: no
+  // line and no total is made of it.
+  Fixture()["files"]["customers"][1]["grossAmounts"] =
+      Json{{"hex", "000000000000f03f000000000000f03f000000205fa0124200000000000000000000000000000000"}};
+  WriteCompany();
+  const Run damaged = Report(366, "F10 Enter Esc");
+  const std::string damagedPreview = Preview(damaged.transcript);
+  EXPECT_NE(qxtest::Flat(damaged.transcript).find("The record: BETA, its grossAmounts[2] 2e+10."), std::string::npos)
+      << damaged.transcript;
+  EXPECT_NE(damagedPreview.find("report is incomplete"), std::string::npos) << damagedPreview;
+  EXPECT_EQ(damagedPreview.find("Totals"), std::string::npos) << damagedPreview;
+  EXPECT_EQ(Codes(damagedPreview), std::vector<std::string>{"ALPHA"}) << damagedPreview;
 }
 
 }  // namespace

@@ -538,6 +538,54 @@ TEST_F(GlobalChangeTest, TypeChangesFollowTheirRules) {
   }
 }
 
+// The codes a rule looks up are compared as the files key them, without
+// regard to letter case: open items or a bill of materials whose code is
+// typed in small letters still hold the record back, and the alternate
+// addresses of a customer under a zip-code condition follow it whatever
+// the case of their code.
+TEST_F(GlobalChangeTest, RulesFindTheirCodesInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    std::function<void(fixture::Json& files)> edit;
+    std::string keys;
+    int fileNo;
+    std::vector<int> messages;
+    std::vector<Expect> changes = {};
+    std::vector<Expect> addressChanges = {};
+  };
+  const Case cases[] = {
+      {"to cash: BOLT's open items as \"bolt\"", [](auto& files) { files["ar_open_invoices"][0]["code"] = "bolt"; },
+       Keys(0, 0, "Right Right", 0, "BOLT", "BOLT"), records::kFileCustomers, {1583}},
+      {"A/R account: BOLT's open items as \"Bolt\"", [](auto& files) { files["ar_open_invoices"][0]["code"] = "Bolt"; },
+       Keys(0, 7, "\"1210\"", 0, "BOLT", "BOLT"), records::kFileCustomers, {1573}},
+      {"A/P account: RIVER's open items as \"river\"", [](auto& files) { files["ap_open_invoices"][0]["code"] = "river"; },
+       Keys(1, 2, "\"2110\"", 0, "RIVER", "RIVER"), records::kFileVendors, {1573}},
+      {"non-inventory: the bill of materials of \"p-assy\"",
+       [](auto& files) { files["bills_of_materials"][0]["assemblyNumber"] = "p-assy"; },
+       Keys(2, 0, "Right", 0, "P-ASSY", "P-ASSY"), records::kFileProducts, {1575}},
+      {"area code by zip code: ACME's address as \"acme\"",
+       [](auto& files) { files["customer_addresses"][0]["code"] = "acme"; },
+       Keys(0, 3, "\"646\"", 0, "10001", "10001"), records::kFileCustomers, {1551},
+       {Customer("ACME", PhoneGroupTo646)},
+       {Address("acme",
+                [](auto& r) {
+                  std::memcpy(r.phones[0], "(646)", 5);
+                  std::memcpy(r.phones[1], "(646)", 5);
+                })}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteEdited(c.edit);
+    const auto before = Snapshot();
+    const Run run = Change(c.keys);
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    const int addresses =
+        c.fileNo == records::kFileVendors ? records::kFileVendorAddresses : records::kFileCustomerAddresses;
+    const auto expected = Expected(Expected(before, c.fileNo, c.changes), addresses, c.addressChanges);
+    EXPECT_EQ(Snapshot().files, expected.files) << run.transcript;
+  }
+}
+
 // Conditions take what the value fields take and compare as the files
 // order: an area code with or without its parentheses; codes without
 // regard to letter case, so that "gc04", which the file keeps between GC03

@@ -108,6 +108,11 @@ const RangeCase kRanges[] = {
     {"number before From", kPriceByNumber, "C", "", false, false},
     {"number past To: the end", kPriceByNumber, "", "BOLT-1", false, true},
     {"the whole field is compared: a To prefix ends", kPriceByNumber, "", "BOLT", false, true},
+    // The products are read with their numbers in capitals: '_' sorts after
+    // every letter, so BOLT-10 lies before BOL_.
+    {"a To with '_' after the letters", kPriceByNumber, "", "bol_", true, false},
+    {"a From with '_' after the letters", kPriceByNumber, "BOL_", "", false, false},
+    {"trailing blanks do not count", kPriceByNumber, "BOLT-10  ", "BOLT-10 ", true, false},
     {"description", kPriceByDescription, "brass", "brass c", true, false},
     {"description past To", kPriceByDescription, "A", "Brass a", false, true},
     {"bin", kPriceByBin, "A-10", "A-20", true, false},
@@ -187,11 +192,35 @@ class PriceAssignmentTest : public qxtest::CompanyTest {
       EXPECT_EQ(after[i], expected) << "bytes beside the price changed, or the price is not exact";
     }
   }
+
+  // Lines of the list of every product, edited by `lines` (after kSelectAll):
+  // the prices F10 leaves (one per product; negative: unchanged) and the
+  // messages shown.
+  struct LinesCase {
+    const char* name;
+    std::string lines;
+    std::vector<double> prices;
+    std::vector<int> messages;
+  };
+  // Runs each case on the company of the products added so far.
+  void ExpectLines(const std::vector<LinesCase>& cases);
 };
 
 // The whole file by number: the selection's open ranges are left with Enter;
 // the last Enter builds the list and moves into it.
 constexpr const char* kSelectAll = "Enter Enter Enter Enter Enter Enter";
+
+void PriceAssignmentTest::ExpectLines(const std::vector<LinesCase>& cases) {
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  for (const LinesCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    ExpectPrices(before, Records(), c.prices);
+  }
+}
 
 TEST_F(PriceAssignmentTest, F10WritesThePriceOfEachLineByItsRule) {
   AddProducts();
@@ -378,15 +407,7 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
   Add("products", Product("A1", "Anchor bolts", 1.0417, 10.0));
   Add("products", Product("B1", "Band saw", 16001.37, 9000.0));
   Add("products", Product("C1", "Cable ties", 0.07, 0.02));
-  WriteCompany();
-  const std::vector<Image> before = Records();
-  struct Case {
-    const char* name;
-    std::string lines;
-    std::vector<double> prices;
-    std::vector<int> messages;
-  };
-  const Case cases[] = {
+  ExpectLines({
       {"every line left alone", "F10", {1.0417, 16001.37, 0.07}, {}},
       {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter Enter Enter Enter F10",
        {1.0417, 16001.37, 0.07}, {}},
@@ -396,12 +417,53 @@ TEST_F(PriceAssignmentTest, ALineKeepsItsPriceUnlessARuleOrATypedPriceChangesIt)
        R"(Down Down "%" Enter "35" Enter Enter F10)", {1.0417, 16001.37, 0.0308}, {}},
       {"a price too wide for the line, then no amount", R"("$" Enter "9999999999" Enter Enter "0" Enter Enter F10)",
        {1.0417, 16001.37, 0.07}, {2235}},
+  });
+}
+
+// A price wider than a line shows (12,500,000.25 shows as "12500000.2")
+// is the product's own while its field is not edited: a line left alone
+// writes it back exactly, with no word of a rule; a rule or a typed price
+// still replaces it.
+TEST_F(PriceAssignmentTest, APriceWiderThanItsLineIsKeptWhenTheLineIsLeftAlone) {
+  Add("products", Product("A1", "Anchor bolts", 12500000.25, 100.0));
+  Add("products", Product("B1", "Brass hinges", 6.49, 2.0));
+  ExpectLines({
+      {"every line left alone", "F10", {12500000.25, 6.49}, {}},
+      {"every line passed with Enter", "Enter Enter Enter Enter Enter Enter F10", {12500000.25, 6.49}, {}},
+      {"the wide one passed, the other by a rule", R"(Down "$" Enter "1" Enter Enter F10)", {12500000.25, 3.0}, {}},
+      {"the wide one priced by a rule", R"("$" Enter "1" Enter Enter F10)", {101.0, 6.49}, {}},
+      {"the wide one typed anew", R"(Enter Enter "99.5" Enter F10)", {99.5, 6.49}, {}},
+  });
+}
+
+// Products whose numbers hold '_' are listed for a range that holds them:
+// the list is read in number order, '_' after the letters (PAPER-X before
+// PAP_BOND), and the range test agrees with it.
+TEST_F(PriceAssignmentTest, ARangeOfNumbersWithUnderscoresListsItsProducts) {
+  Add("products", Product("PAPER-X", "Paper", 19.99, 2.0));
+  Add("products", Product("PAP_BOND", "Bond paper", 19.99, 4.0));
+  Add("products", Product("PAP_WOVE", "Wove paper", 19.99, 6.0));
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  // The first line listed is priced at its cost plus 1, a second at its
+  // cost plus 2.
+  const std::string one = R"( "$" Enter "1" Enter Enter F10)";
+  const std::string two = R"( "$" Enter "1" Enter Enter "$" Enter "2" Enter Enter F10)";
+  const struct {
+    const char* name;
+    std::string keys;
+    std::vector<double> prices;
+  } cases[] = {
+      {"PAP_BOND alone", R"(Enter "PAP_BOND" Enter "pap_bond" Enter Enter Enter Enter)" + one, {-1, 5.0, -1}},
+      {"from PAPER-X to PAP_BOND", R"(Enter "PAPER-X" Enter "PAP_BOND" Enter Enter Enter Enter)" + two,
+       {3.0, 6.0, -1}},
+      {"from PAP_ on", R"(Enter "PAP_" Enter Enter Enter Enter Enter)" + two, {-1, 5.0, 8.0}},
   };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteCompany();
-    const auto run = RunScreen(std::string(kSelectAll) + " " + c.lines);
-    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    const auto run = RunScreen(c.keys);
+    EXPECT_TRUE(run.messages.empty()) << run.transcript;
     ExpectPrices(before, Records(), c.prices);
   }
 }

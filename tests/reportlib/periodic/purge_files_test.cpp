@@ -582,7 +582,7 @@ TEST_F(PurgeFilesTest, MastersThatWorkStillToPostNamesStay) {
   Add("order_headers", Json{{"typeLetter", "O"}, {"transactionNumber", "O2"}, {"keyPart", 1},
                             {"custVendCode", "ORDERDONE"}, {"closedFlag", "N"}});  // no line waits: complete
   // Products and services.
-  for (const char* number : {"WAITING", "SOLD", "INBOUND", "ONORDER", "MADE", "PART", "ADJUSTED", "IDLEP"})
+  for (const char* number : {"WAITING", "SOLD", "INBOUND", "ONORDER", "MADE", "PART", "ADJUSTED", "COUNTED", "IDLEP"})
     Add("products", Json{{"number", number}, {"lastPurchaseDate", "2024-05-01"}});
   for (const char* code : {"SVCWAIT", "SVCSOLD", "SVCPART", "SVCBILL", "IDLES"})
     Add("services", Json{{"code", code}, {"lastSaleDate", "2024-05-01"}});
@@ -592,6 +592,8 @@ TEST_F(PurgeFilesTest, MastersThatWorkStillToPostNamesStay) {
   Add("inventory_transactions",
       Json{{"productCode", "ADJUSTED"}, {"transactionNumber", "T1"}, {"date", "2025-03-10"}, {"postedFlag", "N"}});
   Add("bills_of_materials", Json{{"assemblyNumber", "KITX"}, {"componentNumber", "SVCBILL"}});
+  // A count entered and waiting for the physical-inventory posting.
+  Add("physical_counts", Json{{"productCode", "COUNTED"}, {"printedFlag", "N"}, {"countedQuantity", 5.0}});
   WriteCompany();
 
   const struct {
@@ -603,7 +605,7 @@ TEST_F(PurgeFilesTest, MastersThatWorkStillToPostNamesStay) {
       {R"("M" Enter "12/31/24" F10 Enter Esc)", "customers", "code", {"ARWAIT", "BILLWAIT"}},
       {R"("D" Enter "12/31/24" F10 Enter Esc)", "vendors", "code", {"APWAIT", "BUYWAIT", "ORDERWAIT"}},
       {R"("P" Enter Enter "12/31/24" F10 Enter Esc)", "products", "number",
-       {"ADJUSTED", "INBOUND", "MADE", "ONORDER", "PART", "WAITING"}},
+       {"ADJUSTED", "COUNTED", "INBOUND", "MADE", "ONORDER", "PART", "WAITING"}},
       {R"("S" Enter "12/31/24" F10 Enter Esc)", "services", "code", {"SVCBILL", "SVCPART", "SVCWAIT"}},
   };
   for (const auto& kind : kinds) {
@@ -613,6 +615,7 @@ TEST_F(PurgeFilesTest, MastersThatWorkStillToPostNamesStay) {
   }
   // The work itself is untouched.
   EXPECT_EQ(Names("billing_headers", "transactionNumber").size(), 3u);
+  EXPECT_EQ(Names("physical_counts", "productCode"), std::vector<std::string>{"COUNTED"});
   EXPECT_EQ(Names("assembly_components", "componentCode"), (std::vector<std::string>{"PART", "SVCPART"}));
 }
 
@@ -639,6 +642,63 @@ TEST_F(PurgeFilesTest, ProductHistoryIsCarriedIntoThePurgedTotals) {
   ASSERT_EQ(products.size(), 1u);
   EXPECT_DOUBLE_EQ(products[0]["purgedQuantity"].get<double>(), 106.0);
   EXPECT_DOUBLE_EQ(products[0]["purgedAmount"].get<double>(), 53.15);
+}
+
+// A product's purged totals stay within the money bound: should the
+// details up to the cut-off take a product's purged amount or quantity
+// beyond it, the purge names the product and the detail that would, purges
+// nothing and is not done.  Totals that reach the bound exactly are purged
+// into as any others.
+TEST_F(PurgeFilesTest, ProductHistoryThatWouldTakeThePurgedTotalsBeyondTheBoundStays) {
+  struct Detail {
+    const char* number;
+    double quantity, amount;
+  };
+  struct Case {
+    const char* name;
+    double purgedQuantity, purgedAmount;  // NEAR's totals before
+    std::vector<Detail> details;          // NEAR's details, posted and old enough to go
+    const char* shown;                    // "" when the purge goes through
+  };
+  const Case cases[] = {
+      {"one amount past the bound", 1.0, 9999999950.0, {{"2", 1.0, 98.75}},
+       "Product NEAR: purging its history detail 2 would take the product's purged amount to 10000000048.75"},
+      {"a quantity past the bound", 9999999999.0, 1.0, {{"2", 2.0, 1.0}},
+       "Product NEAR: purging its history detail 2 would take the product's purged quantity to 10000000001.00"},
+      {"two details that pass it together", 1.0, 9999999950.0, {{"2", 1.0, 30.0}, {"3", 1.0, 30.0}},
+       "Product NEAR: purging its history detail 3 would take the product's purged amount to 10000000010.00"},
+      {"up to the bound exactly", 1.0, 9999999950.0, {{"2", 1.0, 30.0}, {"3", 1.0, 19.99}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFixtureFile(std::string(QX_PERIODIC_FIXTURES) + "/twelve_periods.json");
+    Add("products", Json{{"number", "BOLT"}, {"purgedQuantity", 100.0}, {"purgedAmount", 50.0}});
+    Add("products", Json{{"number", "NEAR"}, {"purgedQuantity", c.purgedQuantity}, {"purgedAmount", c.purgedAmount}});
+    auto activity = [](const char* product, const char* number, double qty, double amount) {
+      return Json{{"productCode", product}, {"transactionNumber", number}, {"date", "2024-03-01"},
+                  {"quantity", qty}, {"extendedAmount", amount}, {"postedFlag", "Y"}};
+    };
+    Add("inventory_transactions", activity("BOLT", "1", 10.0, 5.25));
+    for (const Detail& d : c.details) Add("inventory_transactions", activity("NEAR", d.number, d.quantity, d.amount));
+    WriteCompany();
+    const auto before = Snapshot();
+    const Run run = RunCommand(kCommand, R"("O" Enter "12/31/24" F10 Enter Esc)", [] { return RunPurgeFiles(); });
+    if (*c.shown) {
+      EXPECT_EQ(run.messages, std::vector<int>{1264}) << run.transcript;
+      EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
+      EXPECT_TRUE(run.notDone);
+      EXPECT_EQ(Snapshot().files, before.files) << "something was purged";
+    } else {
+      EXPECT_EQ(run.messages, std::vector<int>{kMsgComplete}) << run.transcript;
+      EXPECT_FALSE(run.notDone);
+      EXPECT_TRUE(Records("inventory_transactions").empty());
+      for (const Json& p : Records("products")) {
+        if (Field(p, "number") != "NEAR") continue;
+        EXPECT_DOUBLE_EQ(p["purgedQuantity"].get<double>(), 3.0);
+        EXPECT_EQ(p["purgedAmount"].get<double>(), 9999999999.99);
+      }
+    }
+  }
 }
 
 // The audit trail log: the entries up to the cut-off go.

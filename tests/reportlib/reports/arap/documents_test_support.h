@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -55,19 +54,8 @@ class DocumentTest : public qxtest::CompanyTest {
     const std::string out = File("report-" + std::to_string(++reports_) + suffix);
     const int id = command ? command : command_;
     Output o;
-    static std::function<int()> current;
-    current = [&] { return entry(id, out.c_str()); };
-    const CommandHandler handler = [](const char*) { return current(); };
-    const int slot = id / 100 - 1;
-    const CommandHandler before = CommandHandlerGet(slot);
-    CommandHandlerAdd(handler, slot);
-    o.run = RunScripted(keys, [&] {
-      const int result = CommandRun(id, "");
-      o.notDone = result == -1;
-      return result;
-    });
-    if (before) CommandHandlerAdd(before, slot);
-    else CommandHandlerRemove(handler, slot);
+    o.run = RunCommand(id, keys, [&] { return entry(id, out.c_str()); });
+    o.notDone = o.run.notDone;
     o.text = qxtest::ReadAll(out);
     if (suffix == ".txt") o.pages = Pages(o.text);
     return o;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -147,6 +148,7 @@ class CompanyTest : public ::testing::Test {
     int result = -1;
     std::string transcript;
     std::vector<int> messages;  // the numbers of the messages shown, in order
+    bool notDone = false;       // RunCommand: the command said it did not do its work (a command-only run exits 4)
   };
   // Runs `entry` (returning the unit's result) on the key script `keys`,
   // with the system settings read afresh, writing the company first when it
@@ -160,6 +162,36 @@ class CompanyTest : public ::testing::Test {
     run.result = entry();
     run.transcript = Finish();
     run.messages = MessageNumbers(run.transcript);
+    return run;
+  }
+
+  // RunScripted of `entry` run as the main loop runs command `command`
+  // (CommandRun, through a handler of its group put in place for the run,
+  // which, as the command frame does, takes a command that never said it
+  // was done for one not done): what the command says of its work is its
+  // own, and `notDone` tells it.
+  template <class Entry>
+  Run RunCommand(int command, const std::string& keys, Entry entry) {
+    static std::function<int()> current;
+    current = [&] { return entry(); };
+    const CommandHandler handler = [](const char*) {
+      const int result = current();
+      if (!CommandIsDone()) CommandNotDone();
+      return result;
+    };
+    const int slot = command / 100 - 1;
+    const CommandHandler before = CommandHandlerGet(slot);
+    CommandHandlerAdd(handler, slot);
+    bool notDone = false;
+    Run run = RunScripted(keys, [&] {
+      const int result = CommandRun(command, "");
+      notDone = result == -1;
+      return result;
+    });
+    if (before) CommandHandlerAdd(before, slot);
+    else CommandHandlerRemove(handler, slot);
+    current = nullptr;
+    run.notDone = notDone;
     return run;
   }
 
