@@ -5,6 +5,7 @@
 // recorded once and only for a run that came to its end, the 1096 of a
 // batch with its contact person, and the refusals.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks_test_support.h"
@@ -260,6 +261,25 @@ TEST_F(Form1099Test, WhatCannotBeDoneIsRefusedAndNothingIsPrintedOrWritten) {
     EXPECT_EQ(std::string::npos, run.transcript.find("preview: 1099s")) << c.name << "\n" << run.transcript;
     EXPECT_TRUE(Batches().empty()) << c.name;
   }
+}
+
+// The 1099 amounts of the year, by vendor code, in the fixture.
+void SetAmounts(Json& fixture, const std::vector<std::pair<std::string, double>>& amounts) {
+  for (Json& a : fixture["files"]["vendor_1099_amounts"])
+    for (const auto& [vendor, amount] : amounts)
+      if (a["vendorCode"] == vendor && a["taxYear"] == 2023) a["amount"] = amount;
+}
+
+// Forms whose total the batch cannot hold (beyond the largest amount the
+// books keep) are refused before anything is written: the message names
+// the batch, nothing is printed and no batch is recorded.
+TEST_F(Form1099Test, FormsWhoseTotalTheBooksCannotHoldAreRefusedNamingTheBatch) {
+  SetAmounts(Fixture(), {{"V1", 9999999999.99}, {"V2", 9999999999.99}});
+  const Run run = Run1099(Keys1099("2023", "600", "N", "BIG") + " Esc");
+  EXPECT_EQ(std::vector<int>{1908}, run.messages) << run.transcript;
+  EXPECT_NE(std::string::npos, run.transcript.find("The forms of batch BIG would total")) << run.transcript;
+  EXPECT_EQ(std::string::npos, run.transcript.find("preview: 1099s")) << run.transcript;
+  EXPECT_TRUE(Batches().empty());
 }
 
 TEST_F(Form1099Test, AnUnreadableCompanyRecordClosesTheScreenWithoutARun) {
