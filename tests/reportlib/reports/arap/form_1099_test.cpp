@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "checks_test_support.h"
+#include "qxtest/report_html.h"
 #include "qxtest/sample_company.h"
 #include "qxabase/batch_1099.h"
+#include "qxabase/report.h"
 #include "records/dictionary.h"
 #include "records/support.h"
 #include "reports/arap/form_1096.h"
@@ -268,6 +270,24 @@ void SetAmounts(Json& fixture, const std::vector<std::pair<std::string, double>>
   for (Json& a : fixture["files"]["vendor_1099_amounts"])
     for (const auto& [vendor, amount] : amounts)
       if (a["vendorCode"] == vendor && a["taxYear"] == 2023) a["amount"] = amount;
+}
+
+// An amount too wide for box 1 stays '*' in the HTML file of the forms, as
+// on the stock; the line after the forms counts it and points to no file
+// that would show it whole.
+TEST_F(Form1099Test, AnAmountTooWideForItsBoxIsCountedWithoutPointingToAFileThatShowsIt) {
+  SetAmounts(Fixture(), {{"V1", 123456789.00}});
+  const std::string out = File("forms.htm");
+  ReportOutputSet(out.c_str());
+  const Run run = Run1099(Keys1099("2023", "600", "N", "B2023"));
+  ReportOutputSet(nullptr);
+  const std::string html = qxtest::FormText(qxtest::ReadAll(out));
+  EXPECT_NE(std::string::npos, html.find("***********")) << run.transcript;
+  EXPECT_EQ(std::string::npos, html.find("123456789")) << "the box keeps its width";
+  EXPECT_NE(std::string::npos, html.find("1 amount is too wide for its column and shows as ****.")) << html;
+  EXPECT_EQ(std::string::npos, html.find("HTML file")) << html;
+  ASSERT_EQ(1u, Batches().size());
+  EXPECT_DOUBLE_EQ(123456789.00 + 650.00 + 700.00, Batches()[0].totalAmount);
 }
 
 // Forms whose total the batch cannot hold (beyond the largest amount the
