@@ -1,19 +1,23 @@
 #!/usr/bin/python3
 """An outside caller of libQxOffice.so: lays the request record out from its
 byte offsets (not from the C header), drives every spreadsheet operation and
-reads the workbooks back with openpyxl.
+reads the workbooks back with openpyxl (the cell texts as the file stores
+them with zipfile and ElementTree).
 
 Usage: qxoffice_ctypes_test.py path/to/libQxOffice.so [unittest options]
 """
 import ctypes
 import datetime
 import os
+import re
 import shutil
 import stat
 import sys
 import tempfile
 import time
 import unittest
+import zipfile
+from xml.etree import ElementTree
 
 import openpyxl
 
@@ -356,6 +360,56 @@ class TextFieldBounds(unittest.TestCase):
             sheet = load(path)["Sheet1"]
             self.assertEqual(sheet["A1"].value, "T" * 255 + "z")
             self.assertEqual(sheet["A2"].font.name, "F" * 32)
+
+
+class CellTextEscapes(unittest.TestCase):
+    """A text cell reads back as written under the file's own escape of the
+    characters it cannot hold ("_xHHHH_" is the character of code HHHH):
+    a run of that form in the text itself is never taken for one."""
+
+    TEXTS = [
+        "a\rb",                   # a control character: stored as its escape
+        "a_x000D_b",               # the same characters as the escape of a CR
+        "x_x0041_y",               # would read "xAy"
+        "_x005F_",                 # the escape of "_" itself
+        "_x0041_x0042_",           # runs sharing an underscore
+        "lower _x00e9_ hex",
+        "_x41_ _xGGGG_ _x0041 x0041_",  # no run: stored as they stand
+    ]
+
+    @staticmethod
+    def cell_texts(path):
+        """The text of each cell of the first sheet, by name, as the file stores it."""
+        ns = {"s": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+        with zipfile.ZipFile(path) as z:
+            names = z.namelist()
+            shared = []
+            if "xl/sharedStrings.xml" in names:
+                root = ElementTree.fromstring(z.read("xl/sharedStrings.xml"))
+                shared = ["".join(t.text or "" for t in si.iter("{%s}t" % ns["s"]))
+                          for si in root.findall("s:si", ns)]
+            sheet = ElementTree.fromstring(z.read("xl/worksheets/sheet1.xml"))
+        texts = {}
+        for c in sheet.iter("{%s}c" % ns["s"]):
+            if c.get("t") == "s":
+                texts[c.get("r")] = shared[int(c.find("s:v", ns).text)]
+            elif c.get("t") == "inlineStr":
+                texts[c.get("r")] = "".join(t.text or "" for t in c.iter("{%s}t" % ns["s"]))
+        return texts
+
+    def test_every_text_reads_back_as_written(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "escapes.xlsx")
+            book = Workbook(path)
+            self.assertEqual(book.opened, 0)
+            for row, text in enumerate(self.TEXTS, start=1):
+                self.assertEqual(book.write(row, 1, text), 1, text)
+            self.assertEqual(book.call(3, handOver=0), 1)
+            stored = self.cell_texts(path)
+        unescape = lambda s: re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+        for row, text in enumerate(self.TEXTS, start=1):
+            with self.subTest(text=text):
+                self.assertEqual(unescape(stored["A%d" % row]), text)
 
 
 class FilesAndMessages(unittest.TestCase):

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,30 @@ lxw_error WriteColumns(lxw_worksheet* sheetFile, const Sheet& sheet, Formats& fo
   return LXW_NO_ERROR;
 }
 
+// A cell's text as the file stores it.  The file's text escape writes a
+// character it cannot hold as "_xHHHH_" (its code in four hex digits), and a
+// reader turns every such run back into its character.  The library escapes
+// control characters so, but leaves a run the text holds itself as it
+// stands: its "_" is written here as "_x005F_", which reads back as "_", so
+// that "a_x000D_b" stays those nine characters and never reads as "a", a
+// carriage return and "b".
+std::string FileText(const std::string& text) {
+  auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("_x"); at != std::string::npos; at = text.find("_x", at + 1)) {
+    if (at + 7 > text.size() || text[at + 6] != '_' || !isHex(text[at + 2]) || !isHex(text[at + 3]) ||
+        !isHex(text[at + 4]) || !isHex(text[at + 5]))
+      continue;
+    out.append(text, from, at - from);
+    out += "_x005F_";
+    from = at + 1;  // the run goes on after its escaped "_"
+  }
+  if (from == 0) return text;
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 lxw_error WriteCells(lxw_worksheet* sheetFile, const Sheet& sheet, Formats& formats) {
   const auto& rows = sheet.rows();
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -173,7 +198,7 @@ lxw_error WriteCells(lxw_worksheet* sheetFile, const Sheet& sheet, Formats& form
           break;
         case CellKind::kText:
           error = cell.text.empty() ? (format ? worksheet_write_blank(sheetFile, row, col, format) : LXW_NO_ERROR)
-                                    : worksheet_write_string(sheetFile, row, col, cell.text.c_str(), format);
+                                    : worksheet_write_string(sheetFile, row, col, FileText(cell.text).c_str(), format);
           break;
         case CellKind::kNumber:
           error = worksheet_write_number(sheetFile, row, col, cell.number, format);

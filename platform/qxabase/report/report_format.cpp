@@ -255,6 +255,17 @@ Number FormatColumn(const TagReportColumn& column) {
     case kColumnText:
       body = spec.conversion == 0 ? ReadText(column.value, spec) : FormatString(ReadText(column.value, spec), spec);
       break;
+    case kColumnNumberText: {
+      // A number is read whole: a precision never cuts it ("2469 67/500" is
+      // not "2469 67/50"); too wide for its field, it is told as such.
+      const char* p = static_cast<const char*>(column.value);
+      std::string text(p, strnlen(p, kMaxTextRead));
+      TrimBlanks(text);
+      const int width = column.width > 0 ? column.width : spec.width;
+      overflow = width > 0 && static_cast<int>(text.size()) > width;
+      body = overflow ? std::move(text) : PadTo(std::move(text), width, spec.left);
+      break;
+    }
     case kColumnMerge: {
       std::string text = ReadText(column.value, spec);
       for (char& c : text)

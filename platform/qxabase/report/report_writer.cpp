@@ -291,19 +291,23 @@ void MarkStopped(ReportRun& run, TagRepInfo* info) {
 // Where the report is shown on pages of fixed width (the preview, the
 // printer, a text file, a form), a number too wide for its column shows as
 // '*': a line after the last one says so, so that the reader knows to look.
-// An HTML file of report pages shows every number whole.
+// An HTML file of report pages shows every number whole; a form keeps the
+// places of its paper in every output, so only report pages have an HTML
+// file to point to.
 void NoteOverflowing(ReportRun& run, TagRepInfo& info) {
   if (run.doc.overflowing == 0 || Stopped(run)) return;
-  if (info.destination == kDestHtmlFile && info.reportPage) return;
+  const bool html = info.destination == kDestHtmlFile || info.destination == kDestHtmlPerAccount;
+  if (html && info.reportPage) return;
   if (run.openLine == LineIndex(info)) Feed(run, info, 1);
   Feed(run, info, 1);
   Cell cell;
   const int n = run.doc.overflowing;
   cell.text = "* " + std::to_string(n) +
-              (n == 1 ? " amount is too wide for its column and shows as ****; the report written to an HTML file"
-                        " shows it whole."
-                      : " amounts are too wide for their columns and show as ****; the report written to an HTML"
-                        " file shows them whole.");
+              (n == 1 ? " amount is too wide for its column and shows as ****" : " amounts are too wide for their"
+                                                                                  " columns and show as ****");
+  if (info.reportPage) cell.text += n == 1 ? "; the report written to an HTML file shows it whole"
+                                           : "; the report written to an HTML file shows them whole";
+  cell.text += '.';
   const TagRepFont kept = info.font;
   info.font = FontOf(kFontNote);
   Put(run, info, cell);

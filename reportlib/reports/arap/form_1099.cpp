@@ -34,6 +34,7 @@
 #include "qxabase/settings.h"
 #include "qxabase/tables.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -60,6 +61,7 @@ constexpr int kChoiceYes = 1, kChoiceNo = 2;
 
 constexpr int kMsgNoBatchName = 1905;
 constexpr int kMsgBadTaxYear = 1907;
+constexpr int kMsgBatchBeyondBound = 1908;  // %1 batch, %2 its total
 
 constexpr int kStay = 0x20;
 constexpr int kRedisplay = 0x40;
@@ -383,11 +385,20 @@ int Form1099Run::Process() {
       guard.Discard();
       return 1;
     }
+    const double total = static_cast<double>(totalCents_) / 100.0;
+    if (!records::IsSoundAmount(total)) {
+      // A total the batch cannot hold would be damage in the books, and
+      // forms without their batch could not be transmitted by a 1096.
+      MsgShowArgs(kMsgBatchBeyondBound, 0, 0, 1, Text(kFieldBatch).c_str(), total, nullptr);
+      CommandNotDone();
+      guard.Discard();
+      return 1;
+    }
     batch_ = records::TagBatchForm1099{};
     SetRowText(batch_.name, Text(kFieldBatch));
     batch_.createdStamp = static_cast<std::uint32_t>(DateTimeStamp());
     batch_.formCount = count_;
-    batch_.totalAmount = static_cast<double>(totalCents_) / 100.0;
+    batch_.totalAmount = total;
     // Not transmitted yet: the 1096 marks the batch when it prints.
     batch_.form1096 = 'N';
     if (WriteBatch() != kStatusOk) {

@@ -557,6 +557,10 @@ void StatementRun::MergeLine(const TemplateLine& tpl, int lineNumber, const Line
     if (total && !ctx.done) kind = kMergeAmount;
     if (m.firstKind == 0) m.firstKind = kind;
     const std::size_t size = static_cast<std::size_t>(std::max(f.length, 1)) + 1;
+    // An amount is merged whole: the report writer fits it to its field, or
+    // tells it as too wide for it (counted in the line after the report).
+    const bool amount = f.format == kColumnAmount;
+    const int length = amount ? kMergeMaxWidth : f.length;
     switch (kind) {
       case kMergeRecord:
         switch (f.id) {
@@ -572,12 +576,12 @@ void StatementRun::MergeLine(const TemplateLine& tpl, int lineNumber, const Line
         }
         break;
       case kMergeStatement: MergeFieldStatement(text, f.length, &statement_, &f); break;
-      case kMergeComputed: MergeFieldCompute(text, f.length, &account_, ctx.summary, &f); break;
+      case kMergeComputed: MergeFieldCompute(text, length, &account_, ctx.summary, &f); break;
       case kMergeItem: {
         const bool skip = ctx.done || ctx.item == nullptr || ctx.section == Section::kHeading ||
                           (f.id == kItemTypeField && !ctx.firstLineOfItem) ||
                           (f.id == kItemInvoiceBalance && !(ctx.firstLineOfItem && ctx.lastOfInvoice));
-        if (!skip) MergeFieldAmount(text, f.length, ctx.summary, ctx.messageBlock, ctx.item, &f);
+        if (!skip) MergeFieldAmount(text, length, ctx.summary, ctx.messageBlock, ctx.item, &f);
         break;
       }
       case kMergeAmount:
@@ -586,7 +590,7 @@ void StatementRun::MergeLine(const TemplateLine& tpl, int lineNumber, const Line
         if (ctx.done && ctx.section != Section::kHeading) {
           MergeField asked = f;
           if (total) asked.id = f.id - kComputedFirstTotal + kSummaryFirstTotal;
-          MergeFieldAmount(text, f.length, ctx.summary, ctx.messageBlock, ctx.item, &asked);
+          MergeFieldAmount(text, length, ctx.summary, ctx.messageBlock, ctx.item, &asked);
         }
         break;
       default: break;
@@ -595,8 +599,11 @@ void StatementRun::MergeLine(const TemplateLine& tpl, int lineNumber, const Line
     m.values.emplace_back(text);
     // The column of each kind is made once; a field sets its place in it.
     static const TagReportColumn kTextColumn = MakeColumn(kColumnText, "%s", 0, nullptr),
-                                 kMergeColumn = MakeColumn(kColumnMerge, "%s", 0, nullptr);
-    TagReportColumn& c = m.columns.emplace_back(f.format == kColumnMerge ? kMergeColumn : kTextColumn);
+                                 kMergeColumn = MakeColumn(kColumnMerge, "%s", 0, nullptr),
+                                 kAmountColumn = MakeColumn(kColumnNumberText, "%s", 0, nullptr);
+    TagReportColumn& c = m.columns.emplace_back(f.format == kColumnMerge ? kMergeColumn
+                                                : amount                 ? kAmountColumn
+                                                                         : kTextColumn);
     c.x = static_cast<std::uint16_t>(f.position);
     c.value = m.values.back().c_str();
     c.align = AlignOf(f);

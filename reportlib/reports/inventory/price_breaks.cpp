@@ -188,7 +188,8 @@ class PriceBreakRun {
   std::array<TagReportColumn, kColumnCount + 1> line_{};
 
   // The values the line points at.
-  char code_[6] = {}, description_[31] = {}, type_[9] = {}, rounding_[9] = {}, limit_[16] = {};
+  char code_[6] = {}, description_[31] = {}, type_[9] = {}, rounding_[9] = {};
+  double limit_ = 0;  // a level's limit, every u32 exactly
   float percent_ = 0;
   double amount_ = 0;
 };
@@ -260,7 +261,10 @@ void PriceBreakRun::BuildLayouts() {
   line_[kDescription] = MakeColumn(kColumnText, "%-30.30s", 7, description_);
   line_[kType] = MakeColumn(kColumnText, "%-8.8s", 38, type_);
   line_[kRounding] = MakeColumn(kColumnText, "%-8.8s", 47, rounding_);
-  line_[kLimit] = MakeColumn(kColumnText, "%7.7s", 56, limit_);
+  // A limit is a number: one too wide for its column is whole in the HTML
+  // file and '*' (counted by the note after the report) on a page of fixed
+  // width, never cut to its first digits.
+  line_[kLimit] = MakeColumn(kColumnDouble, "%7u", 56, &limit_);
   line_[kPercent] = MakeColumn(kColumnFloat, "%7.3f", 72, &percent_);
   line_[kAmount] = MakeColumn(kColumnDouble, "%11.4f", 64, &amount_);
 }
@@ -333,7 +337,7 @@ void PriceBreakRun::WriteFirstLine() {
   line_[kPercent].hidden = quantity ? 0 : 1;
   line_[kAmount].hidden = quantity ? 1 : 0;
   if (quantity) {
-    std::snprintf(limit_, sizeof limit_, "%7lu", static_cast<unsigned long>(table_.levels[0].limit));
+    limit_ = table_.levels[0].limit;
     percent_ = table_.levels[0].percent;
   }
   ReportWriteColumns(&info_, line_.data(), 1);
@@ -342,7 +346,7 @@ void PriceBreakRun::WriteFirstLine() {
 void PriceBreakRun::WriteLevel(int level) {
   for (int i = 0; i < kColumnCount; ++i)
     line_[static_cast<std::size_t>(i)].hidden = i == kLimit || i == kPercent ? 0 : 1;
-  std::snprintf(limit_, sizeof limit_, "%7lu", static_cast<unsigned long>(table_.levels[level].limit));
+  limit_ = table_.levels[level].limit;
   percent_ = table_.levels[level].percent;
   ReportWriteColumns(&info_, line_.data(), 1);
 }

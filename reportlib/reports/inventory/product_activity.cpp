@@ -54,9 +54,9 @@ constexpr int kYear = 2;
 
 // --- Column layouts ------------------------------------------------------------------
 //
-// Every field is bounded to its width (texts by a precision, numbers and
-// quantities too wide for their column show '*' across it) and no field
-// reaches the next one's x.
+// Every field is bounded to its width (texts by a precision; numbers and
+// quantities too wide for their column show '*' across it, and whole in the
+// HTML file) and no field reaches the next one's x.
 
 // The heading rows: one x table, two rows of captions.
 constexpr int kHeadingX[] = {0, 21, 28, 28, 37, 48, 58, 69, 80, 91, 102, 114, 125};
@@ -145,7 +145,7 @@ class ActivityRun : ProductRunFrame {
   // The values the row layouts point at.
   char number_[15] = {}, department_[7] = {}, bin_[9] = {}, vendor_[11] = {}, sellUnit_[10] = {};
   std::int32_t sellFraction_ = 0, buyFraction_ = 0;
-  char onHandUnits_[16] = {}, purchaseUnits_[16] = {}, salesUnits_[16] = {};
+  QuantityText onHandUnits_ = {}, purchaseUnits_ = {}, salesUnits_ = {};
   double salePrice_ = 0;
   double costYtd_ = 0, profitYtd_ = 0;
   char description_[31] = {}, warehouse_[6] = {}, buyUnit_[10] = {};
@@ -188,9 +188,9 @@ void ActivityRun::BuildLayouts() {
   line1_[kSellFraction] = MakeColumn(kColumnLong, "%9d", 48, &sellFraction_);
   line1_[kSellUnit] = MakeColumn(kColumnText, "%9.9s", 58, sellUnit_);
   line1_[kSalePrice] = MakeColumn(kColumnDouble, "%10.4f", 68, &salePrice_);
-  line1_[kOnHandUnits] = MakeColumn(kColumnText, "%10.10s", 80, onHandUnits_);
-  line1_[kPurchaseUnits] = MakeColumn(kColumnText, "%10.10s", 91, purchaseUnits_);
-  line1_[kSalesUnits] = MakeColumn(kColumnText, "%11.11s", 102, salesUnits_);
+  line1_[kOnHandUnits] = MakeColumn(kColumnNumberText, "%10s", 80, onHandUnits_);
+  line1_[kPurchaseUnits] = MakeColumn(kColumnNumberText, "%10s", 91, purchaseUnits_);
+  line1_[kSalesUnits] = MakeColumn(kColumnNumberText, "%11s", 102, salesUnits_);
   line1_[kCostYtd] = MakeColumn(kColumnDouble, "%10.2f", 114, &costYtd_);
   line1_[kProfitYtd] = MakeColumn(kColumnDouble, "%10.2f", 125, &profitYtd_);
 
@@ -279,9 +279,9 @@ void ActivityRun::WriteProduct() {
   sellFraction_ = p.salesUnitFactor;
   SetRowText(sellUnit_, Trimmed(p.sellingMeasure));
   salePrice_ = p.sellingPrice;
-  FitProductQuantity(onHandUnits_, sizeof onHandUnits_, p.quantityOnHand, p.purchaseUnitFactor, 10);
-  FitProductQuantity(purchaseUnits_, sizeof purchaseUnits_, p.purchaseUnits[kYear], p.purchaseUnitFactor, 10);
-  FitProductQuantity(salesUnits_, sizeof salesUnits_, p.salesUnits[kYear], p.salesUnitFactor, 11);
+  SetProductQuantity(onHandUnits_, p.quantityOnHand, p.purchaseUnitFactor);
+  SetProductQuantity(purchaseUnits_, p.purchaseUnits[kYear], p.purchaseUnitFactor);
+  SetProductQuantity(salesUnits_, p.salesUnits[kYear], p.salesUnitFactor);
 
   amounts_[kAmountOnHand] = AmountCents(p.valueOnHand);
   amounts_[kAmountPurchases] = AmountCents(p.purchaseDollars[kYear]);

@@ -85,15 +85,14 @@ const Source* SourceOf(char type) {
 // --- Column layouts ------------------------------------------------------------------
 //
 // Every value is bounded to its field and no field reaches the next one's x:
-// numbers too wide for their column show '*' across it.
+// numbers and quantities too wide for their column show '*' across it, and
+// whole in the HTML file.
 
 enum ProductColumn { kProdNumber, kProdWarehouse, kProdDescription, kProdQuantity, kProdValue, kProdCount };
 enum TranColumn {
   kTranDocument, kTranDate, kTranSource, kTranReference, kTranQuantity, kTranCost, kTranExtended,
   kTranBalanceQuantity, kTranBalanceValue, kTranCount
 };
-
-constexpr int kQuantityWidth = 12, kCostWidth = 11, kAmountWidth = 12;
 
 struct Caption {
   int x;
@@ -154,11 +153,11 @@ class DetailRun : ProductRunFrame {
 
   // The values the row layouts point at.
   char number_[15] = {}, warehouse_[4] = {}, description_[31] = {};
-  char quantity_[16] = {};
+  QuantityText quantity_ = {};
   double value_ = 0;
   char document_[15] = {}, source_[11] = {}, reference_[11] = {};
   std::int32_t date_ = 0;
-  char tranQuantity_[16] = {};
+  QuantityText tranQuantity_ = {};
   double cost_ = 0, extended_ = 0;
   double total_ = 0;
 
@@ -190,17 +189,17 @@ void DetailRun::BuildLayouts() {
   productLine_[kProdNumber] = MakeColumn(kColumnText, "%-14.14s", 4, number_);
   productLine_[kProdWarehouse] = MakeColumn(kColumnText, "%-5.5s", 25, warehouse_);
   productLine_[kProdDescription] = MakeColumn(kColumnText, "%-30.30s", 31, description_);
-  productLine_[kProdQuantity] = MakeColumn(kColumnText, "%12.12s", 104, quantity_);
+  productLine_[kProdQuantity] = MakeColumn(kColumnNumberText, "%12s", 104, quantity_);
   productLine_[kProdValue] = MakeColumn(kColumnDouble, "%12.2f", 117, &value_);
 
   tranLine_[kTranDocument] = MakeColumn(kColumnText, "%-14.14s", 4, document_);
   tranLine_[kTranDate] = MakeColumn(kColumnDate, "%8s", 31, &date_);
   tranLine_[kTranSource] = MakeColumn(kColumnText, "%10.10s", 42, source_);
   tranLine_[kTranReference] = MakeColumn(kColumnText, "%10.10s", 55, reference_);
-  tranLine_[kTranQuantity] = MakeColumn(kColumnText, "%12.12s", 66, tranQuantity_);
+  tranLine_[kTranQuantity] = MakeColumn(kColumnNumberText, "%12s", 66, tranQuantity_);
   tranLine_[kTranCost] = MakeColumn(kColumnDouble, "%11.4f", 79, &cost_);
   tranLine_[kTranExtended] = MakeColumn(kColumnDouble, "%12.2f", 91, &extended_);
-  tranLine_[kTranBalanceQuantity] = MakeColumn(kColumnText, "%12.12s", 104, quantity_);
+  tranLine_[kTranBalanceQuantity] = MakeColumn(kColumnNumberText, "%12s", 104, quantity_);
   tranLine_[kTranBalanceValue] = MakeColumn(kColumnDouble, "%12.2f", 117, &value_);
 
   totalLine_[0] = MakeColumn(kColumnDouble, "%12.2f", 117, &total_);
@@ -319,8 +318,7 @@ void DetailRun::WriteProductLine(double quantity, double value) {
   SetRowText(number_, Trimmed(record_.number));
   SetRowText(warehouse_, Trimmed(record_.warehouse));
   SetRowText(description_, Trimmed(record_.description));
-  FitProductQuantity(quantity_, sizeof quantity_, quantity, record_.purchaseUnitFactor, kQuantityWidth,
-                     params_.decimalOrFraction != 0);
+  SetProductQuantity(quantity_, quantity, record_.purchaseUnitFactor, params_.decimalOrFraction != 0);
   value_ = value;
   SetProductLinks();
   ReportWriteColumns(&info_, productLine_.data(), 1);
@@ -336,10 +334,10 @@ void DetailRun::WriteTransactionLine(double quantity, double value) {
   SetRowText(reference_, Trimmed(t.reference));
   const int fraction = record_.purchaseUnitFactor;
   const bool decimal = params_.decimalOrFraction != 0;
-  FitProductQuantity(tranQuantity_, sizeof tranQuantity_, t.quantity, fraction, kQuantityWidth, decimal);
+  SetProductQuantity(tranQuantity_, t.quantity, fraction, decimal);
   cost_ = t.unitCost;
   extended_ = t.extendedAmount;
-  FitProductQuantity(quantity_, sizeof quantity_, quantity, fraction, kQuantityWidth, decimal);
+  SetProductQuantity(quantity_, quantity, fraction, decimal);
   value_ = value;
   SetTransactionLinks();
   ReportWriteColumns(&info_, tranLine_.data(), 1);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "btrvc.h"
@@ -51,15 +50,8 @@ std::string ProductQuantityText(double stockUnits, int fraction, bool decimal) {
   return TrimText(text);
 }
 
-void FitProductQuantity(char* out, std::size_t size, double stockUnits, int fraction, int width, bool decimal) {
-  const std::string text = ProductQuantityText(stockUnits, fraction, decimal);
-  const std::size_t n = std::min(static_cast<std::size_t>(width), size - 1);
-  if (text.size() > n) {
-    std::memset(out, '*', n);
-    out[n] = '\0';
-    return;
-  }
-  std::snprintf(out, size, "%*s", static_cast<int>(n), text.c_str());
+void SetProductQuantity(QuantityText& out, double stockUnits, int fraction, bool decimal) {
+  std::snprintf(out, sizeof out, "%s", ProductQuantityText(stockUnits, fraction, decimal).c_str());
 }
 
 ProductRunFrame::ProductRunFrame(ProductReportParams& params) : params_(params) {

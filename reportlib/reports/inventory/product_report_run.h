@@ -229,8 +229,14 @@ std::string CriterionHeadingLine(const char* verb, const RangeCriterion& criteri
 // is set ("2.5000"); blanks trimmed.
 std::string ProductQuantityText(double stockUnits, int fraction, bool decimal = false);
 
-// ProductQuantityText into a column of `width` characters, right-aligned; a
-// text wider than the column is a run of '*' across it, so that a quantity
-// is never cut into a number it is not, nor runs into the next column.
-void FitProductQuantity(char* out, std::size_t size, double stockUnits, int fraction, int width,
-                        bool decimal = false);
+// The text a quantity column of these reports points at: room for every
+// ProductQuantityText.
+inline constexpr std::size_t kQuantityTextSize = 64;
+using QuantityText = char[kQuantityTextSize];
+
+// ProductQuantityText whole into `out`, for a column of kind
+// kColumnNumberText: the report writer places it as a number, in its field,
+// or, too wide for it, whole in the HTML file and as '*' (counted by the
+// line after the report) on pages of fixed width.  A quantity is never cut
+// into a number it is not, nor runs into the next column.
+void SetProductQuantity(QuantityText& out, double stockUnits, int fraction, bool decimal = false);

@@ -49,7 +49,6 @@ constexpr int kFormNumber = 398;
 constexpr int kWindowTop = 5, kWindowLeft = 14, kWindowRows = 14, kWindowCols = 66;
 
 constexpr int kLineWidth = 136;
-constexpr int kQuantityWidth = 10, kCostWidth = 11, kAmountWidth = 11;
 
 // --- The selection screen ------------------------------------------------------------------
 
@@ -302,7 +301,7 @@ class WarehouseRun {
 
   // The values the layouts point at.
   char warehouse_[5] = {}, code_[21] = {}, description_[31] = {};
-  char quantities_[kQuantities][16] = {};
+  QuantityText quantities_[kQuantities] = {};
   double cost_ = 0, value_ = 0, total_ = 0;
 };
 
@@ -392,7 +391,7 @@ void WarehouseRun::BuildLayouts() {
   line_[kDescription] = MakeColumn(kColumnText, format, l.x[kDescription], description_);
   for (int q = 0; q < kQuantities; ++q)
     line_[static_cast<std::size_t>(kQuantity0 + q)] =
-        MakeColumn(kColumnText, "%10.10s", l.x[static_cast<std::size_t>(kQuantity0 + q)], quantities_[q]);
+        MakeColumn(kColumnNumberText, "%10s", l.x[static_cast<std::size_t>(kQuantity0 + q)], quantities_[q]);
   line_[kCost] = MakeColumn(kColumnDouble, "%11.4f", l.x[kCost], &cost_);
   line_[kValue] = MakeColumn(kColumnDouble, "%11.2f", l.x[kValue], &value_);
   totalLine_[0] = MakeColumn(kColumnDouble, "%11.2f", l.x[kValue], &total_);
@@ -470,7 +469,7 @@ void WarehouseRun::SetLine(const std::string& warehouse, const std::string& code
   const double quantities[3] = {p.quantityOnHand, p.secondQuantityOnHand, p.quantityAvailable};
   for (int q = 0; q < kQuantities; ++q) {
     const int fraction = q < 3 ? p.purchaseUnitFactor : p.salesUnitFactor;
-    FitProductQuantity(quantities_[q], sizeof quantities_[q], quantities[q % 3], fraction, kQuantityWidth);
+    SetProductQuantity(quantities_[q], quantities[q % 3], fraction);
   }
   cost_ = cost;
   value_ = value;

@@ -1,7 +1,9 @@
 #include "qxtest/report_html.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <utility>
 
@@ -34,6 +36,40 @@ std::string HtmlUnescape(std::string text) {
   for (const auto& [from, to] : entities)
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + std::strlen(to)))
       text.replace(at, std::strlen(from), to);
+  return text;
+}
+
+std::vector<std::vector<std::string>> FormPages(const std::string& html) {
+  const std::regex style(R"(font-size: ([0-9.]+)pt; line-height: ([0-9.]+)pt)");
+  std::smatch m;
+  if (!std::regex_search(html, m, style)) return {};
+  const double column = std::stod(m[1]) * 0.6 / 72, line = std::stod(m[2]) / 72;
+  const std::regex run(R"(<(?:span|a) class="c[^"]*" style="left:([0-9.]+)in;top:([0-9.]+)in"[^>]*>([^<]*)</)");
+  std::vector<std::vector<std::string>> pages;
+  std::size_t at = 0;
+  while ((at = html.find("<div class=\"page form\"", at)) != std::string::npos) {
+    const std::size_t end = html.find("</div>", at);
+    const std::string body = html.substr(at, end - at);
+    std::vector<std::string> page;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), run); it != std::sregex_iterator(); ++it) {
+      const auto x = static_cast<std::size_t>(std::lround(std::stod((*it)[1]) / column));
+      const auto y = static_cast<std::size_t>(std::lround(std::stod((*it)[2]) / line));
+      const std::string text = HtmlUnescape((*it)[3]);
+      if (page.size() <= y) page.resize(y + 1);
+      std::string& l = page[y];
+      if (l.size() < x + text.size()) l.resize(x + text.size(), ' ');
+      l.replace(x, text.size(), text);
+    }
+    pages.push_back(page);
+    at = end;
+  }
+  return pages;
+}
+
+std::string FormText(const std::string& html) {
+  std::string text;
+  for (const auto& page : FormPages(html))
+    for (const std::string& line : page) text += line + "\n";
   return text;
 }
 

@@ -97,6 +97,11 @@ enum ReportColumnKind : std::uint8_t {
   kColumnTime = 13,       // const int32*: seconds since midnight, shown as hh:mm:ss
   kColumnMerge = 21,      // const char*: a mail-merge field's text; its hard blanks
                           // (bytes 0xFF and 0xB7) print as blanks
+  kColumnNumberText = 22, // const char*: a number the report made into text itself, where no
+                          // printf format can (a quantity in units and a fraction, "2469 67/500";
+                          // a merged amount): placed in its field (`width`, else the format's) as
+                          // a number is, never cut by a precision, and one wider than its field
+                          // is a number too wide (ReportWriteColumns)
 };
 
 // How a column's text sits in its field (`TagReportColumn::align`).  The

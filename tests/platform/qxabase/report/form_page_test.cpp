@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "qxtest/report_html.h"
 #include "report_test_support.h"
 
 namespace reporttest {
@@ -97,6 +98,44 @@ TEST_F(FormPageTest, TheHtmlPlacesEachTextAtItsLineAndColumnInInches) {
     // Printed as it stands: no heading, no run block, no page margin.
     EXPECT_NE(std::string::npos, page.find(".run { display: none; }")) << stock.name;
     EXPECT_NE(std::string::npos, page.find("@page { margin: 0; }")) << stock.name;
+  }
+}
+
+// A form keeps the places of its stock in every output: an amount too wide
+// for its box shows as '*', in the HTML file as on paper, and a line after
+// the forms says how many did, without pointing to an HTML file that would
+// show them whole (the form's own does not).
+TEST_F(FormPageTest, AnAmountTooWideForItsBoxIsStarredAndCountedInEveryOutput) {
+  const struct {
+    const char* name;
+    ReportDestination destination;
+    const char* file;
+  } outputs[] = {{"HTML", kDestHtmlFile, "wide.htm"}, {"text", kDestTextFile, "wide.txt"}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    const std::string file = dir_.File(o.file);
+    info_ = TagRepInfo{};
+    info_.destinationGiven = 1;
+    info_.destination = o.destination;
+    std::snprintf(info_.filePath, sizeof info_.filePath, "%s", file.c_str());
+    info_.reportPage = 0;
+    info_.lineWidth = 80;
+    ASSERT_EQ(1, ReportOpen(&info_, "1099s"));
+    // Box 1 of two forms: one amount fits, one does not.
+    for (const double amount : {1200.00, 123456789.00}) {
+      double value = amount;
+      const TagReportColumn line[] = {Column(kColumnAmount, "%11.2f", 38, &value), TagReportColumn{}};
+      info_.lineCount += 15;
+      ReportWriteColumns(&info_, line, 1);
+    }
+    ASSERT_EQ(0, ReportClose(&info_));
+    // A form in HTML places each run of characters on its own.
+    const std::string page = o.destination == kDestHtmlFile ? qxtest::FormText(ReadAll(file)) : ReadAll(file);
+    EXPECT_NE(std::string::npos, page.find("1200.00")) << page;
+    EXPECT_NE(std::string::npos, page.find("***********")) << page;
+    EXPECT_EQ(std::string::npos, page.find("123456789")) << "the box keeps its width\n" << page;
+    EXPECT_NE(std::string::npos, page.find("1 amount is too wide for its column and shows as ****.")) << page;
+    EXPECT_EQ(std::string::npos, page.find("HTML file")) << page;
   }
 }
 

@@ -177,6 +177,51 @@ TEST(ReportFormat, NumbersNeverOutgrowTheirFieldAndAreNeverRounded) {
   }
 }
 
+// A number the report made into text itself (a quantity in units and a
+// fraction, which no printf format writes) is placed as a number is: in its
+// field, never cut by a precision, and told as too wide when it is.
+TEST(ReportFormat, ANumberGivenAsTextIsPlacedAsANumberAndNeverCut) {
+  struct NumberTextCase {
+    const char* name;
+    const char* format;
+    std::int32_t align;
+    std::int32_t width;  // the column's own field; 0: the format's
+    const char* value;
+    const char* shown;   // on a page of fixed width
+    const char* whole;   // the cell's text
+    int field;           // 0: it fits
+    bool flushLeft;
+  };
+  const NumberTextCase cases[] = {
+      {"a quantity that fits", "%10s", kAlignAsFormatted, 0, "2.5000", "    2.5000", "    2.5000", 0, false},
+      {"a fraction that fits", "%12s", kAlignAsFormatted, 0, "2469 67/500", " 2469 67/500", " 2469 67/500", 0, false},
+      {"blanks around it are no part of it", "%6s", kAlignAsFormatted, 0, "  12  ", "    12", "    12", 0, false},
+      {"a fraction too wide is never cut by the precision", "%10.10s", kAlignAsFormatted, 0, "2469 67/500",
+       "**********", "2469 67/500", 10, false},
+      {"decimals too wide", "%10s", kAlignAsFormatted, 0, "100000.0000", "**********", "100000.0000", 10, false},
+      {"kept at the start of its field", "%-10s", kAlignAsFormatted, 0, "12", "12        ", "12        ", 0, false},
+      {"too wide at the start of its field", "%-4s", kAlignAsFormatted, 0, "12345", "****", "12345", 4, true},
+      {"the column's own field", "%s", kAlignRight, 6, "123456789", "******", "123456789", 6, false},
+      {"right in the column's own field", "%s", kAlignRight, 6, "1.50", "  1.50", "  1.50", 0, false},
+  };
+  for (const NumberTextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagReportColumn col;
+    col.kind = kColumnNumberText;
+    std::snprintf(col.format, sizeof col.format, "%s", c.format);
+    col.align = c.align;
+    col.width = c.width;
+    col.value = c.value;
+    EXPECT_EQ(qxreport::ColumnCellText(col), c.shown);
+    const qxreport::CellText cell = qxreport::ColumnCell(col);
+    EXPECT_EQ(cell.text, c.whole);
+    EXPECT_EQ(cell.field, c.field);
+    if (c.field > 0) {
+      EXPECT_EQ(cell.flushLeft, c.flushLeft);
+    }
+  }
+}
+
 // A report may give one column another format from row to row, and many
 // columns share a format: each row prints by the format it holds now, as
 // printf prints that format, whatever was formatted before it.

@@ -2,6 +2,8 @@
 // golden/ and a scripted screen with its transcript.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,16 @@ using qxtest::WriteAll;
 // writes the file instead.
 inline void ExpectGolden(const std::string& text, const std::string& name) {
   qxtest::ExpectGolden(text, "tests/platform/qxabase/report/golden/" + name);
+}
+
+// A column of `kind` at print column `x`, printed by `format`, reading `value`.
+inline TagReportColumn Column(ReportColumnKind kind, const char* format, int x, const void* value) {
+  TagReportColumn c;
+  c.kind = kind;
+  std::snprintf(c.format, sizeof c.format, "%s", format);
+  c.x = static_cast<std::uint16_t>(x);
+  c.value = value;
+  return c;
 }
 
 // Each test starts the script device on its keys, today fixed at 2025-03-15;

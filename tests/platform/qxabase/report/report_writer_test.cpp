@@ -19,6 +19,7 @@
 
 namespace {
 
+using reporttest::Column;
 using reporttest::ExpectGolden;
 using reporttest::ReadAll;
 
@@ -42,15 +43,6 @@ class ReportWriterTest : public reporttest::ScriptedReportTest {
     return lines;
   }
 };
-
-TagReportColumn Column(ReportColumnKind kind, const char* format, int x, const void* value) {
-  TagReportColumn c;
-  c.kind = kind;
-  std::snprintf(c.format, sizeof c.format, "%s", format);
-  c.x = static_cast<std::uint16_t>(x);
-  c.value = value;
-  return c;
-}
 
 TEST_F(ReportWriterTest, TwoPageReportMatchesItsGoldenText) {
   ASSERT_EQ(sample::OpenCustomerBalances(&info_, kDestPreview, nullptr), 1);

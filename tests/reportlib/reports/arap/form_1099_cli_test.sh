@@ -6,7 +6,8 @@
 # (QX_UPDATE_GOLDEN=1 writes them).  Each alignment test sends two blank
 # forms to the printer (a stand-in lp first on PATH keeps what it was given)
 # and changes nothing in the company; "Print" sends the 1096 in four copies
-# with the stock's margins; the values of the 1099 screen are remembered.
+# with the stock's margins; the values of the 1099 screen are remembered;
+# forms whose total a batch cannot hold are refused (status 4).
 #
 #   form_1099_cli_test.sh <build folder> <fixture> <golden folder>
 # Exit status 0 passed, 1 failed, 77 skipped (the programs are not built).
@@ -62,4 +63,25 @@ for want in "-n" "4" "page-left=18" "page-top=23" "page-right=18" "page-bottom=1
 done
 "$program/qxdump" "$work/company" form_1099_batches | grep -q "Pat Quinlan" || fail "the contact person was not kept"
 dump | diff -u "$work/before.json" - || fail "the 1096 changed the company beyond its batch"
+# Forms whose total a batch cannot hold (two vendors at the largest amount
+# the books keep): refused naming the batch, nothing printed or recorded,
+# and the command did not do its work (status 4).
+"$program/qxdump" "$work/company" | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+for a in d["files"]["vendor_1099_amounts"]:
+    if a["vendorCode"] in ("V1", "V2") and a["taxYear"] == 2023: a["amount"] = 9999999999.99
+print(json.dumps(d))' >"$work/beyond.json" || fail "qxdump"
+"$program/qxload" "$work/beyond.json" "$work/beyond" >/dev/null || fail "qxload"
+printf '%s\n' Enter Enter '"2023"' Enter '"600"' Enter '"N"' Enter '"BIG"' F10 >"$work/beyond.keys"
+jobs=$(ls "$work/jobs" | wc -l)
+status=0
+PATH="$work/bin:$PATH" QX_TODAY=2025-03-31 QX_KEYS="$work/beyond.keys" QX_TRANSCRIPT="$work/beyond.txt" \
+  XDG_CONFIG_HOME="$work/config-beyond" XDG_STATE_HOME="$work/state-beyond" timeout 60 "$program/qxa15" "$work/beyond" \
+  /only /cmd:348 || status=$?
+[ "$status" -eq 4 ] || { cat "$work/beyond.txt"; fail "forms beyond the bound: exit status $status, not 4"; }
+grep -q "The forms of batch BIG would total" "$work/beyond.txt" || { cat "$work/beyond.txt"; fail "no refusal naming the batch"; }
+grep -q "preview: 1099s" "$work/beyond.txt" && fail "forms beyond the bound were shown"
+"$program/qxdump" "$work/beyond" form_1099_batches | grep -q '"BIG"' && fail "a batch beyond the bound was recorded"
+[ "$(ls "$work/jobs" | wc -l)" -eq "$jobs" ] || fail "forms beyond the bound were printed"
 echo "passed"

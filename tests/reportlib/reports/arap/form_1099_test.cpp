@@ -5,11 +5,14 @@
 // recorded once and only for a run that came to its end, the 1096 of a
 // batch with its contact person, and the refusals.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks_test_support.h"
+#include "qxtest/report_html.h"
 #include "qxtest/sample_company.h"
 #include "qxabase/batch_1099.h"
+#include "qxabase/report.h"
 #include "records/dictionary.h"
 #include "records/support.h"
 #include "reports/arap/form_1096.h"
@@ -260,6 +263,43 @@ TEST_F(Form1099Test, WhatCannotBeDoneIsRefusedAndNothingIsPrintedOrWritten) {
     EXPECT_EQ(std::string::npos, run.transcript.find("preview: 1099s")) << c.name << "\n" << run.transcript;
     EXPECT_TRUE(Batches().empty()) << c.name;
   }
+}
+
+// The 1099 amounts of the year, by vendor code, in the fixture.
+void SetAmounts(Json& fixture, const std::vector<std::pair<std::string, double>>& amounts) {
+  for (Json& a : fixture["files"]["vendor_1099_amounts"])
+    for (const auto& [vendor, amount] : amounts)
+      if (a["vendorCode"] == vendor && a["taxYear"] == 2023) a["amount"] = amount;
+}
+
+// An amount too wide for box 1 stays '*' in the HTML file of the forms, as
+// on the stock; the line after the forms counts it and points to no file
+// that would show it whole.
+TEST_F(Form1099Test, AnAmountTooWideForItsBoxIsCountedWithoutPointingToAFileThatShowsIt) {
+  SetAmounts(Fixture(), {{"V1", 123456789.00}});
+  const std::string out = File("forms.htm");
+  ReportOutputSet(out.c_str());
+  const Run run = Run1099(Keys1099("2023", "600", "N", "B2023"));
+  ReportOutputSet(nullptr);
+  const std::string html = qxtest::FormText(qxtest::ReadAll(out));
+  EXPECT_NE(std::string::npos, html.find("***********")) << run.transcript;
+  EXPECT_EQ(std::string::npos, html.find("123456789")) << "the box keeps its width";
+  EXPECT_NE(std::string::npos, html.find("1 amount is too wide for its column and shows as ****.")) << html;
+  EXPECT_EQ(std::string::npos, html.find("HTML file")) << html;
+  ASSERT_EQ(1u, Batches().size());
+  EXPECT_DOUBLE_EQ(123456789.00 + 650.00 + 700.00, Batches()[0].totalAmount);
+}
+
+// Forms whose total the batch cannot hold (beyond the largest amount the
+// books keep) are refused before anything is written: the message names
+// the batch, nothing is printed and no batch is recorded.
+TEST_F(Form1099Test, FormsWhoseTotalTheBooksCannotHoldAreRefusedNamingTheBatch) {
+  SetAmounts(Fixture(), {{"V1", 9999999999.99}, {"V2", 9999999999.99}});
+  const Run run = Run1099(Keys1099("2023", "600", "N", "BIG") + " Esc");
+  EXPECT_EQ(std::vector<int>{1908}, run.messages) << run.transcript;
+  EXPECT_NE(std::string::npos, run.transcript.find("The forms of batch BIG would total")) << run.transcript;
+  EXPECT_EQ(std::string::npos, run.transcript.find("preview: 1099s")) << run.transcript;
+  EXPECT_TRUE(Batches().empty());
 }
 
 TEST_F(Form1099Test, AnUnreadableCompanyRecordClosesTheScreenWithoutARun) {

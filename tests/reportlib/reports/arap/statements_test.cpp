@@ -229,6 +229,33 @@ TEST_F(StatementsTest, TheAccountsHtmlFileHoldsTheSameStatementAtItsPlaces) {
   EXPECT_EQ(text.pages[0], page) << "the same lines in the same columns";
 }
 
+// A statement keeps the places of its stock in every output: an amount too
+// wide for its field shows as '*', and a line after the statements says how
+// many did, in the text file as in the account's HTML file, and points to no
+// file that would show them whole.
+TEST_F(StatementsTest, AnAmountTooWideForItsFieldIsStarredAndCounted) {
+  for (Json& item : Fixture()["files"]["ar_open_invoices"])
+    if (item["invoiceNumber"] == "INV1") item["amount"] = 1234567890.00;
+  const Output text = Statements("F10");
+  const Output html = Statements("F10", 0, ".htm");
+  const struct {
+    const char* name;
+    std::string text;
+  } outputs[] = {{"text", text.text}, {"HTML", qxtest::FormText(qxtest::ReadAll(File("report-2-C1.htm")))}};
+  for (const auto& o : outputs) {
+    SCOPED_TRACE(o.name);
+    int starred = 0;
+    for (std::size_t at = o.text.find("************"); at != std::string::npos; at = o.text.find("************", at + 12))
+      ++starred;
+    EXPECT_GE(starred, 2) << "the item and its running balance\n" << o.text;
+    EXPECT_EQ(std::string::npos, o.text.find("1234567890")) << o.text;
+    EXPECT_NE(std::string::npos,
+              o.text.find("* " + std::to_string(starred) + " amounts are too wide for their columns and show as ****."))
+        << o.text;
+    EXPECT_EQ(std::string::npos, o.text.find("HTML file")) << o.text;
+  }
+}
+
 TEST_F(StatementsTest, RunsThatPrintNothing) {
   struct Case {
     const char* name;

@@ -4,11 +4,14 @@
 // table split by a page break, and the ways a run ends early.
 //
 // The screen's fields in cursor order: 1 the first table code, 2 the last.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "qxabase/report.h"
 #include "records/dictionary.h"
 #include "reports/inventory/price_breaks.h"
 #include "stock_reports_support.h"
@@ -185,6 +188,45 @@ TEST_F(PriceBreaksTest, AUserBreakOrARecordManagerErrorEndsTheRunCleanly) {
   EXPECT_NE(std::string::npos, first.transcript.find("price_breaks")) << first.transcript;
   EXPECT_EQ(std::string::npos, first.transcript.find("preview:"));
   ExpectReleased(records::kFilePriceBreaks);
+}
+
+// A quantity limit is a number: one too wide for its column is whole in the
+// HTML file, and across its column as '*' in the preview, whose last line
+// says how many are; never its first digits alone.
+TEST_F(PriceBreaksTest, ALimitTooWideForItsColumnIsNeverCut) {
+  const char* const limits[] = {"9999999", "10000000", "12345678", "4000000000"};
+  Json levels = Json::array();
+  for (int l = 0; l < 4; ++l) levels.push_back(Json{{"limit", std::stoull(limits[l])}, {"percent", l + 1}});
+  LoadFixture(Json{{"files",
+                    {{"price_breaks", Json::array({Json{{"tableCode", "BIG"},
+                                                        {"description", "Volume ladder"},
+                                                        {"type", "Q"},
+                                                        {"levels", levels}}})}}}});
+  const std::string out = File("breaks.htm");
+  ReportOutputSet(out.c_str());
+  const Run written = Breaks("F10");
+  ReportOutputSet(nullptr);
+  const Report html = ReadReport(out);
+  const Run shown = Breaks("F10 Esc");
+  const auto pages = PreviewPages(shown.transcript, "Price Breaks");
+  ASSERT_FALSE(pages.empty()) << shown.transcript;
+  const std::vector<std::string>& lines = pages[0];
+  const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return CellOf(l, 1, 5) == "BIG"; });
+  ASSERT_NE(lines.end(), first) << shown.transcript;
+  const int firstHtml = html.Find(" BIG ");
+  ASSERT_NE(-1, firstHtml) << written.transcript;
+  for (int l = 0; l < 4; ++l) {
+    SCOPED_TRACE(limits[l]);
+    const std::string& shownLine = *(first + l);
+    EXPECT_EQ(std::strlen(limits[l]) > 7 ? "*******" : limits[l], CellOf(shownLine, 56, 7)) << shownLine;
+    const std::string& htmlLine = html.lines[static_cast<std::size_t>(firstHtml + l)];
+    EXPECT_NE(std::string::npos, htmlLine.find(std::string(" ") + limits[l] + " ")) << htmlLine;
+  }
+  bool noted = false;
+  for (const auto& page : pages)
+    for (const std::string& l : page) noted = noted || l.find("* 3 amounts are too wide for their columns") != std::string::npos;
+  EXPECT_TRUE(noted) << shown.transcript;
+  EXPECT_FALSE(html.Contains("too wide")) << html.html;
 }
 
 TEST_F(PriceBreaksTest, EachUsersLastRangeComesBack) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "preview_report.h"
@@ -269,7 +270,6 @@ TEST_F(DetailTest, UnitsInFractionsAndProductsOfType2) {
   Add("products", Product("DOZ", "Eggs by the dozen", Json{{"purchaseUnitFactor", 12}}));
   Add("products", Product("NONE", "A fraction of 0", Json{{"purchaseUnitFactor", 0}, {"purgedQuantity", 3}}));
   Add("products", Product("SVC", "No stock", Json{{"productType", 2}}));
-  Add("products", Product("WIDE", "A quantity too wide", Json{{"purgedQuantity", 9999999999.99}}));
   Add("inventory_transactions", Transaction("DOZ", "1", Date(2025, 3, 2), 'M', '1', 30, 25.0));
   Add("inventory_transactions", Transaction("SVC", "2", Date(2025, 3, 2), 'B', '5', -1, 0.0));
   const struct {
@@ -298,11 +298,58 @@ TEST_F(DetailTest, UnitsInFractionsAndProductsOfType2) {
     const Detail::Item* none = d.Find("NONE");
     ASSERT_NE(nullptr, none);
     EXPECT_EQ(3.0, none->quantity) << "a fraction of 0 counts as 1";
-    const Detail::Item* wide = d.Find("WIDE");
-    ASSERT_NE(nullptr, wide);
-    EXPECT_EQ("************", r.Cell(wide->index, kBalanceQuantityX, 12)) << "never cut into another number";
-    EXPECT_EQ(' ', r.lines[static_cast<std::size_t>(wide->index)][kBalanceX - 1]);
   }
+}
+
+// A quantity too wide for its column, on the product's line and its
+// transaction's: whole in the HTML file (never cut into another number:
+// "246913 67/500" is not "246913 67/50"); across its column as '*' in the
+// preview, whose last line says how many are.
+TEST_F(DetailTest, AQuantityTooWideForItsColumnIsWholeInTheHtmlFileAndCountedInThePreview) {
+  const struct {
+    const char* number;
+    double purged;    // the start balance, in stock units
+    int fraction;
+    double received;  // the transaction's quantity
+    const char* wholeStart;
+    const char* wholeReceived;
+    const char* wholeBalance;
+  } cases[] = {
+      {"DEC", 9999999999.99, 1, 1, "9999999999.9900", "1.0000", "10000000000.9900"},
+      {"FRAC", 10, 500, 246913.0 * 500 + 67, "10/500", "246913 67/500", "246913 77/500"},
+  };
+  for (const auto& c : cases) {
+    Add("products", Product(c.number, "Too wide", Json{{"purgedQuantity", c.purged}, {"purchaseUnitFactor", c.fraction}}));
+    Add("inventory_transactions", Transaction(c.number, "1", Date(2025, 3, 2), 'M', '1', c.received, 1.0));
+  }
+  const std::string params = "input='default' rankfrom='' rankto='' decorfrac='0'";
+  const Report html = RunReport(params);
+  const Run shown = RunScripted("Esc", [&] { return RunProductActivityDetail(params.c_str()); });
+  const PreviewReport preview = ReadPreview(shown.transcript, "Product Transaction Activity");
+  ASSERT_TRUE(preview.shown) << shown.transcript;
+  int starred = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const int product = html.Find("    " + std::string(c.number) + " ");
+    ASSERT_NE(-1, product) << html.html;
+    const std::string& productLine = html.lines[static_cast<std::size_t>(product)];
+    const std::string& tranLine = html.lines[static_cast<std::size_t>(product + 1)];
+    EXPECT_NE(std::string::npos, productLine.find(std::string(" ") + c.wholeStart + " ")) << productLine;
+    EXPECT_NE(std::string::npos, tranLine.find(std::string(" ") + c.wholeReceived + " ")) << tranLine;
+    EXPECT_NE(std::string::npos, tranLine.find(std::string(" ") + c.wholeBalance + " ")) << tranLine;
+    const int shownProduct = preview.Find("    " + std::string(c.number) + " ");
+    ASSERT_NE(-1, shownProduct);
+    for (const auto& [line, x, whole] : {std::tuple{shownProduct, kBalanceQuantityX, c.wholeStart},
+                                         std::tuple{shownProduct + 1, kQuantityX, c.wholeReceived},
+                                         std::tuple{shownProduct + 1, kBalanceQuantityX, c.wholeBalance}}) {
+      const bool wide = std::strlen(whole) > 12;
+      starred += wide ? 1 : 0;
+      EXPECT_EQ(wide ? "************" : whole, preview.Cell(line, x, 12)) << whole;
+    }
+  }
+  EXPECT_FALSE(html.Contains("too wide")) << html.html;
+  EXPECT_TRUE(preview.Contains("* " + std::to_string(starred) + " amounts are too wide for their columns"))
+      << shown.transcript;
 }
 
 // --- Saved runs and refusals ---------------------------------------------------------------------

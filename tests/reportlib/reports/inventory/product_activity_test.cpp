@@ -271,13 +271,48 @@ TEST_F(ActivityTest, NoValueOverwritesAnother) {
   EXPECT_EQ("Description of thirty chars", r.Cell(line + 1, 0, 28));
   EXPECT_EQ("WHS", r.Cell(line + 1, 28, 5));
   EXPECT_EQ("VENDOR-789", r.Cell(line, 37, 10));
-  // The quantity is too wide for its column: '*' across it.  The value is
-  // an amount, which the HTML file shows whole (its column widened), never
-  // rounded.
+  // The quantity and the value are too wide for their columns: the HTML
+  // file shows both whole (their columns widened), never cut or rounded.
   const std::string& first = r.lines[static_cast<std::size_t>(line)];
   const std::string& second = r.lines[static_cast<std::size_t>(line + 1)];
-  EXPECT_NE(std::string::npos, first.find(" ********** ")) << first;
+  EXPECT_NE(std::string::npos, first.find(" 9999999999.9900 ")) << first;
   EXPECT_NE(std::string::npos, second.find(" 9999999999.99 ")) << second;
+}
+
+// A quantity too wide for its column, in decimals or in units and a
+// fraction of the buying unit: whole in the HTML file; across its column as
+// '*' in the preview, whose last line says how many are.
+TEST_F(ActivityTest, AQuantityTooWideForItsColumnIsWholeInTheHtmlFileAndCountedInThePreview) {
+  const struct {
+    const char* number;
+    double stockUnits;
+    int fraction;
+    const char* whole;
+  } cases[] = {
+      {"DEC", 100000, 1, "100000.0000"},
+      {"FRAC", 2469 * 500 + 67, 500, "2469 67/500"},  // never cut to "2469 67/50"
+  };
+  for (const auto& c : cases)
+    Add("products", Stocked(c.number, "A-01", 10.0, Json{{"quantityOnHand", c.stockUnits},
+                                                         {"purchaseUnitFactor", c.fraction}}));
+  const Report html = RunReport("input='default'");
+  const Run shown = RunScripted("Esc", [] { return RunProductActivityReport("input='default'"); });
+  const PreviewReport preview = ReadPreview(shown.transcript, "Product Activity");
+  ASSERT_TRUE(preview.shown) << shown.transcript;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const int line = html.Find(std::string(c.number) + " ");
+    ASSERT_NE(-1, line) << html.html;
+    EXPECT_NE(std::string::npos, html.lines[static_cast<std::size_t>(line)].find(std::string(" ") + c.whole + " "))
+        << html.lines[static_cast<std::size_t>(line)];
+    const int shownLine = preview.Find(std::string(c.number) + " ");
+    ASSERT_NE(-1, shownLine);
+    EXPECT_EQ("**********", preview.Cell(shownLine, kAmountX[0], 10));
+  }
+  EXPECT_FALSE(html.Contains("too wide")) << html.html;
+  EXPECT_TRUE(preview.Contains("* 2 amounts are too wide for their columns and show as ****; the report written to "
+                               "an HTML file shows them whole."))
+      << shown.transcript;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 // item code: 1 the report, 2 the sort field, 3/4 its range, 13 the rank
 // field, 14/15 its range.  Space changes a choice; typing replaces a
 // field's text.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "preview_report.h"
 #include "product_test_support.h"
+#include "qxabase/report.h"
 #include "reports/inventory/warehouse_status.h"
 
 namespace producttest {
@@ -206,6 +208,49 @@ TEST_F(WarehouseTest, AReadErrorEndsTheReportIncomplete) {
       ++boxes;
     EXPECT_EQ(1u, boxes) << run.transcript;
   }
+}
+
+// A quantity too wide for its column, in units and a fraction of the buying
+// unit or in decimals of the selling unit: whole in the HTML file (never
+// cut into another number: "2469 67/500" is not "2469 67/50"); across its
+// column as '*' in the preview, whose last line says how many are.
+TEST_F(WarehouseTest, AQuantityTooWideForItsColumnIsWholeInTheHtmlFileAndCountedInThePreview) {
+  Add("master_items", MasterItem("M3", "Paper by the ream", "C-01"));
+  Add("products", Product("P3", "Sub-item P3",
+                          Json{{"warehouse", "WH1"},
+                               {"quantityOnHand", 2469 * 500 + 67},
+                               {"quantityAvailable", 2469 * 500 + 67},
+                               {"valueOnHand", 8.0},
+                               {"averageCost", 2.0},
+                               {"purchaseUnitFactor", 500}}));
+  Add("master_item_members", Json{{"masterItem", "M3"}, {"productNumber", "P3"}});
+  const std::string out = File("warehouse.htm");
+  ReportOutputSet(out.c_str());
+  const Run written = Report("Space F10");
+  ReportOutputSet(nullptr);
+  const qxtest::HtmlReport html = ReadReport(out);
+  const Run shown = Report("Space F10 Esc", "SHOWN");  // a user who remembers no choice
+  const PreviewReport s = ReadPreview(shown.transcript, kSummaryTitle);
+  ASSERT_TRUE(s.shown) << shown.transcript;
+  const int line = html.Find(" M3 ");
+  ASSERT_NE(-1, line) << written.transcript;
+  const int m3 = s.Find(" M3 ");
+  ASSERT_NE(-1, m3);
+  // On hand, committed and available in the buying unit, then in the selling one.
+  const int quantityX[] = {42, 53, 64, 75, 86, 97};
+  const char* whole[] = {"2469 67/500", "0", "2469 67/500", "1234567.0000", "0.0000", "1234567.0000"};
+  int starred = 0;
+  for (int q = 0; q < 6; ++q) {
+    SCOPED_TRACE(whole[q]);
+    const bool wide = std::strlen(whole[q]) > 10;
+    starred += wide ? 1 : 0;
+    EXPECT_NE(std::string::npos, html.lines[static_cast<std::size_t>(line)].find(std::string(" ") + whole[q]))
+        << html.lines[static_cast<std::size_t>(line)];
+    EXPECT_EQ(wide ? "**********" : whole[q], s.Cell(m3, quantityX[q], 10));
+  }
+  EXPECT_FALSE(html.Contains("too wide")) << html.html;
+  EXPECT_TRUE(s.Contains("* " + std::to_string(starred) + " amounts are too wide for their columns"))
+      << shown.transcript;
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ struct HtmlReport {
 // file).
 HtmlReport ReadHtmlReport(const std::string& path);
 
+// The form pages (preprinted stock) of an HTML file's text `html`, each as
+// its text lines: every run of characters put back at its line and column
+// from the inches it is placed at (the column from the font's size, the line
+// from the line height of the page's style).
+std::vector<std::vector<std::string>> FormPages(const std::string& html);
+// The lines of FormPages, page after page, each ended by a line feed.
+std::string FormText(const std::string& html);
+
 // A qxa: URL as a link (command 0 when it is not one).
 HtmlReport::Link ParseQxaLink(const std::string& url);
 
