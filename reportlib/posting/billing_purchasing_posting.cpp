@@ -1089,16 +1089,19 @@ Step PostOnLineGL(Run& r) {
 }
 
 // A payment taken at entry: the check it was paid by posted in the check
-// register when the register holds it (a customer's among the deposits, a
-// vendor's among the checks); otherwise (no check number, or a check the
-// register does not hold) a customer's deposit ('D') or a payment to a
+// register when the register holds it still open (a customer's deposit or a
+// vendor's check of the payment's bank account, recorded for it before
+// posting); otherwise (no check number, or no such entry: another
+// customer's check of that number, a check of another bank or one posted
+// already is another payment) a customer's deposit ('D') or a payment to a
 // vendor ('C') entered in it, so that every payment reaches the bank
 // reconciliation.
 Step InsertCheckRegisterEntry(Run& r) {
   const TagBiPoHeader& h = r.header;
   CBaseCheckReg checks;
   if (h.checkNumber >= 1) {
-    if (checks.Post(h.checkNumber, nullptr, r.l.purchasing ? 'C' : 'D')) return Step::kGoOn;
+    if (checks.PostOpen(h.checkNumber, h.paymentAccount, r.l.purchasing ? 'C' : 'D', h.custVendCode))
+      return Step::kGoOn;
     if (checks.GetResult() != kStatusKeyNotFound)
       return RecordError(checks.GetResult(), kOpUpdate, records::kFileCheckRegister);
   }

@@ -404,6 +404,61 @@ TEST_F(BiPoPostingTest, APaidChecksNumberMarksOnlyAnEntryOfItsOwnSide) {
   }
 }
 
+// A payment taken at entry marks in the check register only the entry
+// recorded for it before posting: an open entry of its own side, bank
+// account and customer or vendor.  A customer's check numbered like another
+// customer's deposit, a check of another bank, or an entry posted already
+// is another payment: the payment is entered beside it.
+TEST_F(BiPoPostingTest, APaidChecksNumberMarksOnlyTheOpenEntryOfItsOwnPayment) {
+  struct Case {
+    const char* name;
+    int purchasing;
+    fixture::Json entry;  // in the register before the run, check number 5521
+    bool marked;          // the entry is the payment's: marked posted, nothing entered
+  };
+  const auto entry = [](const char* bank, const char* side, const char* code, const char* state) {
+    return fixture::Json{{"bankAccount", bank}, {"checkNumber", "5521"}, {"entrySide", side}, {"code", code},
+                         {"amount", 42.80},     {"state", state},         {"status", "O"},   {"date", "2025-03-10"}};
+  };
+  const Case cases[] = {
+      {"another customer's deposit, posted", kBilling, entry("1000", "D", "C2", "Y"), false},
+      {"another customer's deposit, open", kBilling, entry("1000", "D", "C2", "N"), false},
+      {"the customer's deposit in another bank", kBilling, entry("1010", "D", "C1", "N"), false},
+      {"the customer's deposit, posted already", kBilling, entry("1000", "D", "C1", "Y"), false},
+      {"the customer's open deposit", kBilling, entry("1000", "D", "C1", "N"), true},
+      {"a check of that number of another bank, posted", kPurchasing, entry("1000", "C", "V2", "Y"), false},
+      {"a check of that number of another bank, open", kPurchasing, entry("1000", "C", "", "N"), false},
+      {"the vendor's check, posted already", kPurchasing, entry("1010", "C", "V1", "Y"), false},
+      {"the vendor's check printed before its payment is posted", kPurchasing, entry("1010", "C", "V1", "N"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = c.purchasing ? Company() : BillingCompany();
+    company["files"]["check_register"] = fixture::Json::array({c.entry});
+    Patch(company, c.purchasing ? "purchasing_headers" : "billing_headers", c.purchasing ? "2001" : "1001",
+          c.purchasing ? fixture::Json{{"amountPaid", 25.0}, {"paymentAccount", "1010"}, {"checkNumber", 5521},
+                                       {"checkNumberText", "5521"}, {"firstLinkedInvoice", 0}}
+                       : fixture::Json{{"amountPaid", 42.80}, {"netToPay", 0.0}, {"checkNumber", 5521},
+                                       {"checkNumberText", "5521"}, {"firstLinkedInvoice", 0}});
+    LoadCompany(company);
+    const std::string t = Post(c.purchasing, "F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+    ExpectInvariants();
+    const auto entries = All<TagCheckRegister>(records::kFileCheckRegister);
+    ASSERT_EQ(c.marked ? 1u : 2u, entries.size()) << t;
+    EXPECT_EQ(c.marked ? 'Y' : c.entry["state"].get<std::string>()[0], entries[0].state) << "the entry there before";
+    if (!c.marked) {
+      const TagCheckRegister& own = entries[1];
+      EXPECT_EQ(c.purchasing ? "1010" : "1000", Text(own.bankAccount));
+      EXPECT_EQ("5521", Text(own.checkNumber));
+      EXPECT_EQ(c.purchasing ? "V1" : "C1", Text(own.code));
+      EXPECT_EQ(c.purchasing ? 'C' : 'D', own.entrySide);
+      EXPECT_NEAR(c.purchasing ? 25.00 : 42.80, own.amount, 0.001);
+      EXPECT_EQ('Y', own.state);
+    }
+  }
+}
+
 // The customer's latest payment keeps its date and amount together: a sale
 // paid at entry dated before the payment on record leaves both.
 TEST_F(BiPoPostingTest, ThePaymentOnRecordKeepsItsDateAndAmountTogether) {
