@@ -707,6 +707,115 @@ TEST_F(BiPoPostingTest, ASkippedTransactionIsLeftWhole) {
   ExpectInvariants();
 }
 
+// Adds purchase `number` of vendor V1 with `items` (tax code EX) to
+// `company`, with the open invoice entry made for it.
+void AddPurchase(fixture::Json& company, const std::string& number, const std::vector<Item>& items) {
+  double gross = 0;
+  int sequence = 0;
+  for (const Item& i : items) {
+    gross += i.amount;
+    company["files"]["purchasing_lines"].push_back(
+        {{"typeLetter", "I"}, {"transactionNumber", number}, {"sequence", ++sequence}, {"lineKind", i.kind},
+         {"item", i.item}, {"description", "Item"}, {"department", "01"}, {"salesFraction", 1},
+         {"quantity", i.quantity}, {"secondQuantity", i.quantity}, {"amount", i.amount}, {"postedFlag", "N"}});
+  }
+  const int item = 200000 + std::stoi(number);
+  company["files"]["ap_open_invoices"].push_back(
+      {{"code", "V1"}, {"invoiceNumber", "V-" + number}, {"precedence", "1"}, {"reference", "Entered"},
+       {"lineType", "I"}, {"status", "N"}, {"precedenceCode", "1"}, {"itemNumber", item}, {"dueDate", "2025-03-12"},
+       {"invoiceDate", "2025-03-12"}, {"amount", gross}, {"precedenceByte", "1"}});
+  company["files"]["purchasing_headers"].push_back(
+      {{"typeLetter", "I"}, {"transactionNumber", number}, {"custVendCode", "V1"}, {"closedFlag", "N"},
+       {"entryFlag", "Y"}, {"journalPrinted", "Y"}, {"postedFlag", "N"}, {"date", "2025-03-12"}, {"taxCode", "EX"},
+       {"firstLinkedInvoice", item}, {"grossAmount", gross}, {"total", gross}, {"netToPay", gross},
+       {"onAccountFlag", "Y"}, {"name", "Vendor"}});
+}
+
+// A transaction the run cannot post as it stands, whatever the check
+// option: a transaction without lines (asked about by the check pass),
+// lines whose fractions of a cent keep its G/L lines from balancing, and a
+// figure the books cannot hold (a customer's balance, a product's value, an
+// account's balance beyond 9,999,999,999.99).  Each is asked about: skipped,
+// it is left whole and the others of the period post; stopped, the run ends
+// there with what it posted before.
+TEST_F(BiPoPostingTest, ATransactionThatCannotBePostedAsItStandsIsAskedAbout) {
+  using Change = void (*)(fixture::Json&);
+  struct Case {
+    const char* name;
+    int purchasing;
+    Change change;   // adds the transaction 1002 (2003) in question, and 1003 (2004) after it
+    const char* message;
+    char checkFirst;
+  };
+  const Case cases[] = {
+      {"an invoice without lines", kBilling,
+       [](fixture::Json& c) {
+         AddInvoice(c, "1002", "C2", {});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice 1002 has no lines.", 'Y'},
+      {"a purchase without lines", kPurchasing,
+       [](fixture::Json& c) {
+         AddPurchase(c, "2003", {});
+         AddPurchase(c, "2004", {{1, "P1", 1, 2.50}});
+       },
+       "Purchase 2003 has no lines.", 'Y'},
+      {"code lines carrying fractions of a cent", kBilling,
+       [](fixture::Json& c) {
+         AddInvoice(c, "1002", "C2", {{4, "  SETUP", 0.2223, 10.005}, {4, "  SETUP", 0.2223, 10.005}});
+         Patch(c, "billing_headers", "1002", {{"grossAmount", 20.01}, {"total", 20.01}, {"netToPay", 20.01}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "The general-ledger lines of Invoice 1002 do not balance: debits 20.01, credits 20.02", 'N'},
+      {"a customer's period debits beyond the bound", kBilling,
+       [](fixture::Json& c) {
+         PatchCode(c, "customers", "code", "C2",
+                   {{"periodStartBalance", 0.0}, {"periodDebits", 9999999995.0}, {"periodCredits", 9999999745.0}});
+         AddInvoice(c, "1002", "C2", {{1, "P1", 1, 10.00}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice transaction 1002 would take the periodDebits of customer C2 to 10000000005.00", 'Y'},
+      {"a product's value beyond the bound", kPurchasing,
+       [](fixture::Json& c) {
+         AddPurchase(c, "2003", {{1, "P1", 10, 9999999999.00}});
+         AddPurchase(c, "2004", {{1, "P1", 1, 2.50}});
+       },
+       "Purchase transaction 2003 would take the valueOnHand of product P1 to", 'Y'},
+      {"an account's balance beyond the bound", kBilling,
+       [](fixture::Json& c) {
+         PatchCode(c, "gl_accounts", "code", "4500", {{"currentBalance", 9999999990.0}});
+         AddInvoice(c, "1002", "C2", {{4, "  SETUP", 1, 45.00}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice transaction 1002 would take the balance of account 4500 to 10000000035.00", 'N'},
+  };
+  for (const Case& c : cases) {
+    for (const bool skip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", stopped"));
+      fixture::Json company = c.purchasing ? Company() : BillingCompany();
+      c.change(company);
+      const int ledger = c.purchasing ? kLedgerPurchasing : kLedgerBilling;
+      LoadCompany(company, {{.ledger = ledger, .checkFirst = c.checkFirst}});
+      const std::string first = c.purchasing ? "2001" : "1001", asked = c.purchasing ? "2003" : "1002",
+                        last = c.purchasing ? "2004" : "1003";
+      const std::string t = Post(c.purchasing, skip ? "F10 Right Enter Enter" : "F10 Enter");
+      EXPECT_NE(std::string::npos, t.find(c.message)) << t;
+      EXPECT_EQ(std::string::npos, t.find(c.message, t.find(c.message) + 1)) << "asked once: " << t;
+      EXPECT_NE(std::string::npos, t.find(skip ? "2 transactions posted." : "answer: [Stop]")) << t;
+      const auto marks = Marks(c.purchasing ? records::kFilePurchasingHeaders : records::kFileBillingHeaders);
+      EXPECT_EQ('Y', marks.at(first));
+      EXPECT_EQ('N', marks.at(asked)) << "left as it was";
+      EXPECT_EQ(skip ? 'Y' : 'N', marks.at(last));
+      for (const BiPoLine& l :
+           All<BiPoLine>(c.purchasing ? records::kFilePurchasingLines : records::kFileBillingLines))
+        if (Text(l.transactionNumber) == asked) {
+          EXPECT_EQ('N', l.postedFlag);
+        }
+      ExpectInvariants();
+    }
+  }
+}
+
 // Three invoices of the fixture's company, for the runs below.
 fixture::Json ThreeInvoiceCompany(fixture::Json company) {
   AddInvoice(company, "1002", "C2", {{1, "P2", 12, 60.00}, {6, "S1", 2, 30.00}});
