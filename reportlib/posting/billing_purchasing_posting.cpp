@@ -384,9 +384,15 @@ int Walk(Run& r) {
   PostRunStart();
   RunEnd runEnd;
 
-  // Billing and purchasing post one period after the other.
+  // Billing and purchasing post one period after the other: a period after
+  // the pending one waits for it.  An earlier period (still open) that holds
+  // unposted transactions of the run's ledger, entered after its posting
+  // moved the pending period on, is posted: nothing else would ever post
+  // them, and its period could never be closed.
   const records::FiscalPeriodInfo& p = r.period;
-  if (p.pendingPeriod >= 1 && p.period != p.pendingPeriod) {
+  const bool lateWork = p.pendingPeriod >= 1 && p.pendingDate != 0 && p.endDate < p.pendingDate &&
+                        BiPoEndCheck(r.headers, l.headerFile, p.startDate, p.endDate, nullptr);
+  if (p.pendingPeriod >= 1 && p.period != p.pendingPeriod && !lateWork) {
     char last[16] = "";
     DateToText(last, p.pendingDate);
     MsgShowArgs(kMsgPendingPeriod, 296, kButtonsStop, 1, static_cast<int>(p.pendingPeriod), last, 0);

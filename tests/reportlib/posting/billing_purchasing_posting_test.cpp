@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1060,6 +1061,37 @@ TEST_F(BiPoPostingTest, ThePeriodsArePostedOneAfterTheOther) {
   records::FiscalPeriodInfo info{};
   ASSERT_EQ(0, FiscalPeriodOfDate(kPeriodFillOnly, DateMake(2025, 3, 15), &info));
   EXPECT_EQ(0, info.pendingPeriod);
+}
+
+// A transaction of a month whose posting moved the pending period on
+// (entered late, after the month was over) is posted with a date of its
+// month, which is still open: otherwise nothing would ever post it and the
+// month could never be closed.  The pending period stays where it is.
+TEST_F(BiPoPostingTest, LateWorkOfAnEarlierOpenPeriodIsPosted) {
+  LoadCompany(Company());
+  const std::int32_t april = DateMake(2025, 4, 3);
+  const std::string march = "\"033125\" F10 Enter";
+  EXPECT_NE(std::string::npos, Post(kPurchasing, march, april).find("1 transactions posted."));
+  EXPECT_NE(std::string::npos, Post(kBilling, march, april).find("1 transactions posted."));
+  // The books as posted, with an invoice and a purchase of March entered since.
+  std::stringstream posted;
+  fixture::WriteFixture(Snapshot(), posted);
+  fixture::Json late = fixture::Json::parse(posted.str());
+  AddInvoice(late, "1002", "C2", {{1, "P1", 1, 10.00}}, "2025-03-28");
+  AddPurchase(late, "2003", {{1, "P1", 4, 10.00}});
+  LoadCompany(late);
+  std::string t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("Purchasing transactions of this period are still unposted.")) << t;
+  t = Post(kPurchasing, march, april);
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  EXPECT_EQ('Y', Marks(records::kFileBillingHeaders).at("1002"));
+  EXPECT_EQ('Y', Marks(records::kFilePurchasingHeaders).at("2003"));
+  ExpectInvariants();
+  // March is done again: a run of it is refused, April is still pending.
+  t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("posted to period 4 first (ending 04/30/25)")) << t;
 }
 
 // A pending period closed since (its billing was all posted, then the
