@@ -9,7 +9,9 @@
 // date, gross, freight, tax, total, amount paid, net to pay) with subtotals
 // by type within each department, department subtotals and the journal's
 // totals; returns count negative in every total but amount paid, which is
-// money received or paid either way.  Then, on a new page, the
+// money received or paid either way (in billing a credit memo, or any type
+// but an invoice or an order, is a return too, as billing posting books it).
+// Then, on a new page, the
 // transactions' lines summed per item within kind and department, with the
 // average unit price and its variance from the item's price (the selling
 // price in billing, the last cost in purchasing).
@@ -34,6 +36,7 @@
 #include "journals/journal_frame.h"
 #include "journals/journal_print.h"
 #include "qxabase.h"
+#include "qxabase/bipo_posting.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -420,10 +423,20 @@ void PageCheck(BiPoJournalRun& run) {
   PageHeading(run);
 }
 
+// Whether a header of type `type` counts as a return, as its posting books
+// it: in billing a return, a credit memo and every other type but an
+// invoice ('I') and an order ('O', whose lines are kept with the sales
+// under 'I'); in purchasing a return ('R'; an order is never printed).
+bool CountsAsReturn(const BiPoJournalRun& run, char type) {
+  if (run.Billing() && type == 'O') return false;
+  const int kind = BiPoKindOf(!run.Billing(), type);
+  return kind == kBiPoBillingReturn || kind == kBiPoPurchaseReturn;
+}
+
 // The header's amounts as the totals add them: a return's negative, but for
 // the amount paid.
-Amounts SignedAmounts(const TagBiPoHeader& h, bool withFreight) {
-  const double sign = h.typeLetter == 'R' ? -1.0 : 1.0;
+Amounts SignedAmounts(const BiPoJournalRun& run, const TagBiPoHeader& h, bool withFreight) {
+  const double sign = CountsAsReturn(run, h.typeLetter) ? -1.0 : 1.0;
   Amounts a;
   a.gross = sign * h.grossAmount;
   a.freight = withFreight ? sign * h.freight : 0.0;
@@ -471,7 +484,7 @@ void PrintTotalRow(BiPoJournalRun& run, const char* caption, Amounts* totals) {
 
 // The caption of the type subtotal that ends a run of headers of `type`.
 const char* TypeCaption(const BiPoJournalRun& run, char type) {
-  return run.Text(type == 'R' ? run.ledger.returnsSubtotal : run.ledger.subtotal);
+  return run.Text(CountsAsReturn(run, type) ? run.ledger.returnsSubtotal : run.ledger.subtotal);
 }
 
 // The three totals of the header section.
@@ -507,7 +520,7 @@ bool PrintHeaderSection(BiPoJournalRun& run, ReportRunGuard* guard) {
     if (ReportCheckUserBreak(&run.report, &userKey)) return false;
     const TagBiPoHeader& h = run.header;
     PrintHeaderRow(run, h);
-    const Amounts signedAmounts = SignedAmounts(h, withFreight);
+    const Amounts signedAmounts = SignedAmounts(run, h, withFreight);
     totals.type.Add(signedAmounts);
     totals.department.Add(signedAmounts);
     totals.grand.Add(signedAmounts);
@@ -738,10 +751,10 @@ bool PassesCriteria(const BiPoJournalRun& run, const TagBiPoHeader& h) {
 
 // Whether the item section takes a line: one with an effect, of a header
 // the run covers ("Journal" mode: not posted; "Listing" mode: passing the
-// criteria).
-bool TakesLine(BiPoJournalRun& run, LineHeaders& headers, const BiPoLine& line) {
+// criteria).  *header receives the line's header.
+bool TakesLine(BiPoJournalRun& run, LineHeaders& headers, const BiPoLine& line, const TagBiPoHeader** header) {
   if (line.HasNoEffect()) return false;
-  const TagBiPoHeader* h = nullptr;
+  const TagBiPoHeader*& h = *header;
   if (!headers.Find(line, &h)) return false;
   if (run.Listing()) return PassesCriteria(run, *h);
   // A purchase order of the purchasing file is never printed, nor its lines.
@@ -776,7 +789,8 @@ bool PrintItemSection(BiPoJournalRun& run) {
   double kindTotal = 0, departmentTotal = 0, grandTotal = 0;
   int status = BtrvGetOp(op, run.lines(), key, &line, sizeof line);
   while (status == kStatusOk && (listing || line.periodKey == run.context.periodKey)) {
-    if (TakesLine(run, headers, line)) {
+    const TagBiPoHeader* header = nullptr;
+    if (TakesLine(run, headers, line, &header)) {
       if (line.lineKind == records::BiPoLine::kServiceLine) {
         ServiceRecord service{};
         char serviceKey[255] = {};
@@ -804,7 +818,8 @@ bool PrintItemSection(BiPoJournalRun& run) {
         group.item = item;
       }
       LookUpItem(run, line, &group);
-      const double sign = line.typeLetter == 'R' ? -1.0 : 1.0;
+      // A line counts as its header does (an order's lines are kept under 'I').
+      const double sign = CountsAsReturn(run, header->typeLetter) ? -1.0 : 1.0;
       const double amount = sign * line.amount;
       group.amount = RoundCents(group.amount + amount);
       group.quantity += sign * line.quantity;

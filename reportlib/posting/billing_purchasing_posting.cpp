@@ -35,11 +35,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 
 #include "posting/posting_frame.h"
 #include "qxabase.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/bipo_lines.h"
 #include "qxabase/bipo_posting.h"
 #include "qxabase/online_gl.h"
@@ -48,6 +50,7 @@
 #include "qxabase/prompt_answers.h"
 #include "qxabase/recpay_posting.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -191,6 +194,9 @@ constexpr int kMsgOwnAccount = 1783;
 constexpr int kMsgFreightAccount = 1787;
 constexpr int kMsgNotPosted = 1813;       // %1 kind, %2 transaction
 constexpr int kMsgNotReadBack = 1815;
+constexpr int kMsgNoLines = 1495;         // %1 kind, %2 transaction
+constexpr int kMsgOutOfBalance = 1497;    // %1 kind, %2 transaction, %3 debits, %4 credits
+constexpr int kMsgBeyondBound = 1489;     // %1 kind, %2 transaction, %3 which figure, %4 what it would be
 
 constexpr char kPromptProgram[] = "RSPOPOST";
 constexpr char kPromptPurge[] = "RSWARNPURGINGPURCHTRANS";
@@ -333,6 +339,9 @@ Step ReadBiPoCustVend(Run& r, bool checkMode);
 Step PostBiPoLines(Run& r);
 Step PostTax(Run& r);
 Step CheckHeaderTotal(Run& r);
+Step CheckBalanced(Run& r);
+Step CheckAccountFigures(Run& r);
+Step Beyond(Run& r, int fileNo, const void* record, std::size_t size, const std::string& whose);
 Step WriteBiPoGLLines(Run& r);
 Step PostOnLineGL(Run& r);
 Step InsertCheckRegisterEntry(Run& r);
@@ -375,9 +384,15 @@ int Walk(Run& r) {
   PostRunStart();
   RunEnd runEnd;
 
-  // Billing and purchasing post one period after the other.
+  // Billing and purchasing post one period after the other: a period after
+  // the pending one waits for it.  An earlier period (still open) that holds
+  // unposted transactions of the run's ledger, entered after its posting
+  // moved the pending period on, is posted: nothing else would ever post
+  // them, and its period could never be closed.
   const records::FiscalPeriodInfo& p = r.period;
-  if (p.pendingPeriod >= 1 && p.period != p.pendingPeriod) {
+  const bool lateWork = p.pendingPeriod >= 1 && p.pendingDate != 0 && p.endDate < p.pendingDate &&
+                        BiPoEndCheck(r.headers, l.headerFile, p.startDate, p.endDate, nullptr);
+  if (p.pendingPeriod >= 1 && p.period != p.pendingPeriod && !lateWork) {
     char last[16] = "";
     DateToText(last, p.pendingDate);
     MsgShowArgs(kMsgPendingPeriod, 296, kButtonsStop, 1, static_cast<int>(p.pendingPeriod), last, 0);
@@ -523,9 +538,13 @@ Step PostTransaction(Run& r) {
   for (auto step : {PostBiPoLines, PostTax}) {
     if (const Step s = step(r); s != Step::kGoOn) return s;
   }
+  if (const Step s = Beyond(r, r.l.headerFile, &r.header, sizeof r.header, "transaction " + r.tran); s != Step::kGoOn)
+    return s;
   r.ledger.PaymentAndFreight();
   if (const Step s = CheckHeaderTotal(r); s != Step::kGoOn) return s;
   r.ledger.Summary();
+  if (const Step s = CheckBalanced(r); s != Step::kGoOn) return s;
+  if (const Step s = CheckAccountFigures(r); s != Step::kGoOn) return s;
   if (!r.onLine) {
     if (const Step s = WriteBiPoGLLines(r); s != Step::kGoOn) return s;
   }
@@ -627,7 +646,9 @@ bool HasTax(const TagBiPoHeader& h) {
 // The pre-check of the ledger's check option: every record and account the
 // transaction needs, before anything is written.  Each problem is asked
 // about; 1 stops at once, any other answer skips the transaction once every
-// problem is told.  A transaction without lines is skipped.
+// problem is told.  A transaction without lines is asked about too: it
+// moves no product or service, and left unposted without a word it would
+// wait for ever, keeping its period from being done.
 Step CheckBiPoTransaction(Run& r) {
   const Ledger& l = r.l;
   bool skip = false;
@@ -724,6 +745,7 @@ Step CheckBiPoTransaction(Run& r) {
       },
       &count);
   if (lines == Step::kStop) return Step::kStop;
+  if (count == 0 && note(Answer(r.Ask(kMsgNoLines, 306, nullptr)))) return Step::kStop;
   return skip || count == 0 ? Step::kSkip : Step::kGoOn;
 }
 
@@ -824,6 +846,8 @@ Step InsertBackOrder(Run& r, const BiPoLine& line) {
   b.quantity = line.quantity;
   b.backOrderedQuantity = line.backOrderedQuantity;
   b.purchaseUnitCost = line.purchaseUnitCost;
+  if (const Step s = Beyond(r, records::kFileBackOrders, &b, sizeof b, "a back order of " + r.tran); s != Step::kGoOn)
+    return s;
   const int status = BtrvWriteOp(kOpInsert, r.backOrders, nullptr, &b, sizeof b);
   return status == kStatusOk ? Step::kGoOn : RecordError(status, kOpInsert, records::kFileBackOrders);
 }
@@ -857,6 +881,9 @@ Step InsertSalesHistory(Run& r, const BiPoLine& line) {
   s.backOrderedQuantity = line.backOrderedQuantity;
   s.purchaseUnitCost = line.purchaseUnitCost;
   s.unitCost = line.unitCost;
+  if (const Step b = Beyond(r, records::kFileSalesHistory, &s, sizeof s, "the sales history of " + r.tran);
+      b != Step::kGoOn)
+    return b;
   const int status = BtrvWriteOp(kOpInsert, r.history, nullptr, &s, sizeof s);
   return status == kStatusOk ? Step::kGoOn : RecordError(status, kOpInsert, records::kFileSalesHistory);
 }
@@ -871,6 +898,10 @@ Step PostProductLine(Run& r, BiPoLine& line, double* costTotal) {
     return s;
   InventoryTransaction activity{};
   const double cost = UpdateProductForLine(r, line, product, activity);
+  if (const Step s = Beyond(r, records::kFileInventoryTransactions, &activity, sizeof activity,
+                            "the stock activity of product " + item);
+      s != Step::kGoOn)
+    return s;
   if (PostAmountLine(r.activity, &product, 0, &activity, &r.work) != kStatusOk)
     return RecordError(r.work.status, r.work.operation, r.work.fileNo);
   if (r.l.purchasing && !NumIsZero(product.quantityOnHand)) {
@@ -883,6 +914,8 @@ Step PostProductLine(Run& r, BiPoLine& line, double* costTotal) {
     if (const Step s = ReadPurchasedServiceAccount(r); s != Step::kGoOn) return s;
   }
   r.ledger.ProductLine(line, cost, product);
+  if (const Step s = Beyond(r, records::kFileProducts, &product, sizeof product, "product " + item); s != Step::kGoOn)
+    return s;
   if (PostRecordStore(r.products, records::kFileProducts, &product, &r.work) != kStatusOk)
     return RecordError(r.work.status, kOpUpdate, records::kFileProducts);
   if (r.ledger.PerItem() && !r.onLine)
@@ -901,6 +934,8 @@ Step PostServiceLine(Run& r, const BiPoLine& line) {
   }
   UpdateServiceForLine(r, line, service);
   r.ledger.ServiceLine(line, service.AccountSegment().data());
+  if (const Step s = Beyond(r, records::kFileServices, &service, sizeof service, "service " + item); s != Step::kGoOn)
+    return s;
   if (PostRecordStore(r.services, records::kFileServices, &service, &r.work) != kStatusOk)
     return RecordError(r.work.status, kOpUpdate, records::kFileServices);
   if (r.ledger.PerItem() && !r.onLine)
@@ -943,6 +978,7 @@ Step PostBiPoLines(Run& r) {
       if (const Step h = InsertSalesHistory(r, line); h != Step::kGoOn) return h;
     }
     line.postedFlag = 'Y';
+    if (const Step b = Beyond(r, r.l.lineFile, &line, sizeof line, "a line of " + r.tran); b != Step::kGoOn) return b;
     const int status = BtrvWriteOp(kOpUpdate, r.lines, nullptr, &line, sizeof line);
     return status == kStatusOk ? Step::kGoOn : RecordError(status, kOpUpdate, r.l.lineFile);
   });
@@ -986,6 +1022,8 @@ Step PostTax(Run& r) {
     taxable[entry] = NumRound(taxable[entry] + t * r.header.taxableAmount, 2);
     amount[entry] = NumRound(amount[entry] + t * r.header.tax, 2);
   }
+  if (const Step s = Beyond(r, records::kFileTaxCodes, &tax, sizeof tax, "tax code " + code); s != Step::kGoOn)
+    return s;
   if (PostRecordStore(r.taxCodes, records::kFileTaxCodes, &tax, &r.work) != kStatusOk)
     return RecordError(r.work.status, kOpUpdate, records::kFileTaxCodes);
   r.ledger.Tax(&tax);
@@ -1003,6 +1041,50 @@ Step CheckHeaderTotal(Run& r) {
   if (NumEqual(total, booked)) return Step::kGoOn;
   return Answer(
       MsgShowArgs(kMsgTotalDiffers, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), total, booked, 0));
+}
+
+// The transaction's G/L lines, as either path books them, must balance.
+// Lines whose amounts carry fractions of a cent can fail to, once each is
+// taken at the cent (a code line, or an item line of the per-item
+// distribution, against the customer's or vendor's sum): such a
+// transaction is asked about, Skip or Stop, and nothing of it is kept, so
+// that it holds up neither the rest of the period nor the runs after it.
+Step CheckBalanced(Run& r) {
+  const double debit = r.ledger.Debits(), credit = r.ledger.Credits();
+  if (NumEqual(debit, credit)) return Step::kGoOn;
+  return Answer(
+      MsgShowArgs(kMsgOutOfBalance, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), debit, credit, 0));
+}
+
+// What the transaction's G/L lines leave in their accounts: a balance or
+// period amount beyond what the books hold is asked about before any line
+// is booked.  An account not on file is met where its line is booked.
+Step CheckAccountFigures(Run& r) {
+  AccountFigures figures(r.accounts, r.period.entryIndex);
+  for (const GLLine& line : r.ledger.Lines())
+    if (figures.Add(line, &r.work) != kStatusOk) return Step::kGoOn;
+  const char* which = nullptr;
+  double value = 0;
+  const AccountFigures::Figure* f = figures.FirstBeyondBound(&which, &value);
+  if (f == nullptr) return Step::kGoOn;
+  const std::string what = std::string("the ") + which + " of account " + f->code;
+  return Answer(
+      MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), what.c_str(), value, 0));
+}
+
+// A record the transaction is about to write (`whose` names it): a figure
+// of it beyond what the books hold (records/amounts.h) is asked about, Skip
+// or Stop, and nothing of the transaction is kept.  Stored, the figure
+// would make the record damaged for every command after it.
+Step Beyond(Run& r, int fileNo, const void* record, std::size_t size, const std::string& whose) {
+  const records::FileDef* file = records::FindFile(fileNo);
+  records::UnsoundNumber unsound;
+  if (file == nullptr ||
+      !records::FindUnsoundNumber(*file, std::span(static_cast<const std::uint8_t*>(record), size), &unsound))
+    return Step::kGoOn;
+  const std::string what = "the " + unsound.field + " of " + whose;
+  return Answer(MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), what.c_str(),
+                            unsound.value, 0));
 }
 
 // The run's G/L transaction, dated the posting date.  It is written posted:
@@ -1054,6 +1136,13 @@ Step WriteBiPoGLLines(Run& r) {
     const GLLine booked = line;  // PostGLLine hands back the summed line
     if (PostGLLine(1, r.glLines, &r.debitCounter, &r.creditCounter, &line, &r.work) != kStatusOk)
       return RecordError(r.work.status, r.work.operation, r.work.fileNo);
+    // The run's line of the account took this transaction's share: one the
+    // books cannot hold is asked about, and the share is taken back with the
+    // rest of the transaction.
+    if (!records::IsSoundAmount(line.amount))
+      return Answer(MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(),
+                                ("the run's G/L line of account " + ShownText(line.account)).c_str(),
+                                static_cast<double>(line.amount), 0));
     if (PostGLLineToAccount(r.accounts, &booked, &r.period, &r.work) != kStatusOk) {
       // An account not on file is named with the transaction.
       PostOutOfBalance(debit, credit, &named, &r.work);
@@ -1089,16 +1178,19 @@ Step PostOnLineGL(Run& r) {
 }
 
 // A payment taken at entry: the check it was paid by posted in the check
-// register when the register holds it (a customer's among the deposits, a
-// vendor's among the checks); otherwise (no check number, or a check the
-// register does not hold) a customer's deposit ('D') or a payment to a
+// register when the register holds it still open (a customer's deposit or a
+// vendor's check of the payment's bank account, recorded for it before
+// posting); otherwise (no check number, or no such entry: another
+// customer's check of that number, a check of another bank or one posted
+// already is another payment) a customer's deposit ('D') or a payment to a
 // vendor ('C') entered in it, so that every payment reaches the bank
 // reconciliation.
 Step InsertCheckRegisterEntry(Run& r) {
   const TagBiPoHeader& h = r.header;
   CBaseCheckReg checks;
   if (h.checkNumber >= 1) {
-    if (checks.Post(h.checkNumber, nullptr, r.l.purchasing ? 'C' : 'D')) return Step::kGoOn;
+    if (checks.PostOpen(h.checkNumber, h.paymentAccount, r.l.purchasing ? 'C' : 'D', h.custVendCode))
+      return Step::kGoOn;
     if (checks.GetResult() != kStatusKeyNotFound)
       return RecordError(checks.GetResult(), kOpUpdate, records::kFileCheckRegister);
   }
@@ -1160,6 +1252,9 @@ Step UpdateBiPoCustVend(Run& r) {
   ++(invoiceType ? c.invoiceCounts[slot] : c.otherCounts[slot]);
   c.grossAmounts[slot] = NumRound(c.grossAmounts[slot] + s * h.grossAmount, 2);
   c.costOfGoods[slot] = NumRound(c.costOfGoods[slot] + NumRound(s * h.costOfGoods, 4), 4);
+  if (const Step s = Beyond(r, r.l.partyFile, &c, sizeof c, (r.l.purchasing ? "vendor " : "customer ") + r.partyCode);
+      s != Step::kGoOn)
+    return s;
   if (PostRecordStore(r.parties, r.l.partyFile, &c, &r.work) != kStatusOk)
     return RecordError(r.work.status, kOpUpdate, r.l.partyFile);
   return Step::kGoOn;
@@ -1179,6 +1274,9 @@ Step UpdateLinkedInvoices(Run& r) {
     int status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, number, &invoice, &r.work, r.reference, 1);
     if (status == kStatusOk && isFirst) {
       invoice.costOfGoods = r.header.costOfGoods;
+      if (const Step s = Beyond(r, l.openInvoiceFile, &invoice, sizeof invoice, "its open invoice");
+          s != Step::kGoOn)
+        return s;
       if (RecordWriteOp(kOpUpdate, 0, &invoice, &r.party, &r.header, &r.work) != kStatusOk)
         MsgRecordError(r.work.status, 1, r.work.operation, r.work.fileNo, 0);
     }

@@ -163,11 +163,11 @@ bool CBaseCheckReg::InsertReg(const TagCheckRegister* entry) {
   return result_ == kStatusOk;
 }
 
-bool CBaseCheckReg::Post(std::int32_t checkNumber, const char* bankAccount, char side) {
+bool CBaseCheckReg::MarkFirst(const std::string& bank, std::int32_t checkNumber,
+                              const std::function<bool(const TagCheckRegister&)>& fits) {
   try {
     result_ = Open();
     if (result_ != kStatusOk) return false;
-    const std::string bank = bankAccount ? std::string(Trim(bankAccount, strnlen(bankAccount, 11))) : "";
     std::string key(255, '\0');
     std::memcpy(key.data(), bank.data(), bank.size());
     if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
@@ -179,9 +179,7 @@ bool CBaseCheckReg::Post(std::int32_t checkNumber, const char* bankAccount, char
       if (!bank.empty() && strcasecmp(std::string(Trim(entry.bankAccount)).c_str(), bank.c_str()) != 0) break;
       std::string_view text = Trim(entry.checkNumber);
       text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-      const bool deposit = entry.entrySide == 'D';
-      const bool sideFits = side == 0 || (side == 'D' ? deposit : !deposit && entry.entrySide != 'V');
-      if (sideFits && !text.empty() && std::strtol(std::string(text).c_str(), nullptr, 10) == checkNumber &&
+      if (fits(entry) && !text.empty() && std::strtol(std::string(text).c_str(), nullptr, 10) == checkNumber &&
           text.find_first_not_of("0123456789") == std::string_view::npos) {
         entry.state = 'Y';
         result_ = BtrvWriteOp(kOpUpdate, handle_, nullptr, &entry, sizeof entry);
@@ -195,6 +193,36 @@ bool CBaseCheckReg::Post(std::int32_t checkNumber, const char* bankAccount, char
     result_ = kStatusIoError;
     return false;
   }
+}
+
+namespace {
+
+// Whether `entry` lies on `side`: 'D' a deposit, 'C' a check (neither a
+// deposit nor void), 0 either.
+bool OnSide(const TagCheckRegister& entry, char side) {
+  const bool deposit = entry.entrySide == 'D';
+  return side == 0 || (side == 'D' ? deposit : !deposit && entry.entrySide != 'V');
+}
+
+std::string TrimmedCode(const char* text) { return text ? std::string(Trim(text, strnlen(text, 11))) : ""; }
+
+}  // namespace
+
+bool CBaseCheckReg::Post(std::int32_t checkNumber, const char* bankAccount, char side) {
+  return MarkFirst(TrimmedCode(bankAccount), checkNumber, [side](const TagCheckRegister& e) { return OnSide(e, side); });
+}
+
+bool CBaseCheckReg::PostOpen(std::int32_t checkNumber, const char* bankAccount, char side, const char* code) {
+  const std::string bank = TrimmedCode(bankAccount), party = TrimmedCode(code);
+  if (bank.empty() || checkNumber < 1 || side == 0) {
+    result_ = kStatusKeyNotFound;
+    return false;
+  }
+  return MarkFirst(bank, checkNumber, [&](const TagCheckRegister& e) {
+    const std::string entryParty(Trim(e.code));
+    return OnSide(e, side) && e.IsOpen() &&
+           (entryParty.empty() || strcasecmp(entryParty.c_str(), party.c_str()) == 0);
+  });
 }
 
 bool CBaseCheckReg::UpdateFromGLTran(const TagGLHeader* checkHeader) {

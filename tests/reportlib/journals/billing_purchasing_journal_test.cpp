@@ -65,6 +65,22 @@ std::vector<std::string> SqueezedLines(const std::string& report, const std::str
   return out;
 }
 
+// An unposted billing document of March (no tax, nothing paid) and one
+// line of it, as fixture records.
+Json BillingDocument(char type, const char* number, const char* customer, const char* department, const char* date,
+                     double gross, const char* name) {
+  return {{"typeLetter", std::string(1, type)}, {"transactionNumber", number}, {"keyPart", 0},
+          {"custVendCode", customer}, {"department", department}, {"closedFlag", "N"}, {"journalPrinted", "N"},
+          {"postedFlag", "N"}, {"periodKey", 45716}, {"date", date}, {"tax", 0.0}, {"grossAmount", gross},
+          {"total", gross}, {"amountPaid", 0.0}, {"netToPay", gross}, {"name", name}};
+}
+Json BillingLine(char type, const char* number, int kind, const char* item, const char* department, double amount,
+                 double quantity) {
+  return {{"typeLetter", std::string(1, type)}, {"transactionNumber", number}, {"keyPart", 0}, {"sequence", 1},
+          {"lineKind", kind}, {"item", item}, {"department", department}, {"periodKey", 45716},
+          {"amount", amount}, {"quantity", quantity}, {"postedFlag", "N"}};
+}
+
 class BiPoJournalTest : public LedgerJournalTest {
  protected:
   void LoadFixture(const Json& extra = Json::object()) { LoadBooks("bipo_transactions.json", extra); }
@@ -74,6 +90,17 @@ class BiPoJournalTest : public LedgerJournalTest {
     Start(keys);
     EXPECT_EQ(commandId == kBilling ? RunBillingJournal(commandId) : RunPurchasingJournal(commandId), expected);
     return Finish();
+  }
+
+  // The pages of the billing journal over the books with document `header`
+  // and its `line` added.
+  std::vector<std::string> BillingJournalWith(const Json& header, const Json& line) {
+    LoadFixture({{"billing_headers", Json::array({header})}, {"billing_lines", Json::array({line})}});
+    const std::string transcript = RunJournal(kBilling, "F10");
+    std::vector<std::string> pages = ReportPages(transcript);
+    EXPECT_GE(pages.size(), 2u) << transcript;
+    pages.resize(std::max<std::size_t>(pages.size(), 2));
+    return pages;
   }
 
   std::map<std::string, TagBiPoHeader> Headers(int fileNo) {
@@ -182,20 +209,9 @@ TEST_F(BiPoJournalTest, TheBillingJournalPrintsThePeriodsUnpostedDocumentsWithTh
 // purchasing journal's open order 2003, stored the same way, stays out of
 // both sections: the test below.)
 TEST_F(BiPoJournalTest, ABillingOrdersLinesAreSummedUnderTheOrder) {
-  const Json order = {{"typeLetter", "O"},     {"transactionNumber", "      1008"}, {"keyPart", 0},
-                      {"custVendCode", "C100"}, {"department", "OF"},            {"closedFlag", "N"},
-                      {"journalPrinted", "N"},  {"postedFlag", "N"},              {"periodKey", 45716},
-                      {"date", "2025-03-13"},   {"tax", 0.0},                     {"grossAmount", 40.0},
-                      {"total", 40.0},          {"amountPaid", 0.0},              {"netToPay", 40.0},
-                      {"name", "Alder Hardware"}};
-  const Json line = {{"typeLetter", "I"}, {"transactionNumber", "      1008"}, {"keyPart", 0},
-                     {"sequence", 1},     {"lineKind", 1},                    {"item", "PAP-500"},
-                     {"department", "OF"}, {"periodKey", 45716},              {"amount", 40.0},
-                     {"quantity", 1.0},   {"postedFlag", "N"}};
-  LoadFixture({{"billing_headers", Json::array({order})}, {"billing_lines", Json::array({line})}});
-  const std::string transcript = RunJournal(kBilling, "F10");
-  const std::vector<std::string> pages = ReportPages(transcript);
-  ASSERT_GE(pages.size(), 2u) << transcript;
+  const std::vector<std::string> pages =
+      BillingJournalWith(BillingDocument('O', "      1008", "C100", "OF", "2025-03-13", 40.0, "Alder Hardware"),
+                         BillingLine('I', "      1008", 1, "PAP-500", "OF", 40.0, 1.0));
   EXPECT_FALSE(RowOf(pages[0], "1008", 13).empty()) << pages[0];
   const std::string totals = LineWith(pages[0], "Journal totals");
   const std::string grand = LineWith(pages[1], "Grand total");
@@ -203,6 +219,27 @@ TEST_F(BiPoJournalTest, ABillingOrdersLinesAreSummedUnderTheOrder) {
   EXPECT_EQ(Cell(grand, 89, 11), "451.50") << grand;
   EXPECT_NE(Squeezed(pages[1]).find("OF Stock MN PAP-500 Copy paper, case 6.0000 240.00"), std::string::npos)
       << pages[1];
+}
+
+// A credit memo ('C') is posted as a return: the journal counts it with the
+// returns, negative in the totals of both sections, so that it foots to
+// what posting books.
+TEST_F(BiPoJournalTest, ACreditMemoCountsAsAReturn) {
+  const std::vector<std::string> pages =
+      BillingJournalWith(BillingDocument('C', "      1009", "C100", "SV", "2025-03-14", 20.0, "Alder Hardware"),
+                         BillingLine('C', "      1009", 6, "INSTALL", "SV", 20.0, 0.5));
+  EXPECT_EQ(SqueezedLines(pages[0], "Ret SV 1009", "Journal totals"),
+            (std::vector<std::string>{
+                "Ret SV 1009 C100 Alder Hardware 03/14/25 20.00 0.00 0.00 20.00 0.00 20.00",
+                "Returns subtotal -20.00 0.00 0.00 -20.00 0.00 -20.00",
+                "Inv SV 1004 C300 Cedar Cafe 03/12/25 122.50 0.00 0.00 122.50 0.00 122.50",
+                "Invoices subtotal 122.50 0.00 0.00 122.50 0.00 122.50",
+                "Department subtotal 102.50 0.00 0.00 102.50 0.00 102.50",
+            }))
+      << pages[0];
+  EXPECT_EQ(Cell(LineWith(pages[0], "Journal totals"), 66, 11), "391.50") << pages[0];
+  EXPECT_NE(Squeezed(pages[1]).find("SV Service INSTALL Installation 1.5000 80.00"), std::string::npos) << pages[1];
+  EXPECT_EQ(Cell(LineWith(pages[1], "Grand total"), 89, 11), "391.50") << pages[1];
 }
 
 TEST_F(BiPoJournalTest, ThePurchasingJournalShowsNoBillingColumnsAndLeavesOpenOrdersOut) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -404,6 +405,61 @@ TEST_F(BiPoPostingTest, APaidChecksNumberMarksOnlyAnEntryOfItsOwnSide) {
   }
 }
 
+// A payment taken at entry marks in the check register only the entry
+// recorded for it before posting: an open entry of its own side, bank
+// account and customer or vendor.  A customer's check numbered like another
+// customer's deposit, a check of another bank, or an entry posted already
+// is another payment: the payment is entered beside it.
+TEST_F(BiPoPostingTest, APaidChecksNumberMarksOnlyTheOpenEntryOfItsOwnPayment) {
+  struct Case {
+    const char* name;
+    int purchasing;
+    fixture::Json entry;  // in the register before the run, check number 5521
+    bool marked;          // the entry is the payment's: marked posted, nothing entered
+  };
+  const auto entry = [](const char* bank, const char* side, const char* code, const char* state) {
+    return fixture::Json{{"bankAccount", bank}, {"checkNumber", "5521"}, {"entrySide", side}, {"code", code},
+                         {"amount", 42.80},     {"state", state},         {"status", "O"},   {"date", "2025-03-10"}};
+  };
+  const Case cases[] = {
+      {"another customer's deposit, posted", kBilling, entry("1000", "D", "C2", "Y"), false},
+      {"another customer's deposit, open", kBilling, entry("1000", "D", "C2", "N"), false},
+      {"the customer's deposit in another bank", kBilling, entry("1010", "D", "C1", "N"), false},
+      {"the customer's deposit, posted already", kBilling, entry("1000", "D", "C1", "Y"), false},
+      {"the customer's open deposit", kBilling, entry("1000", "D", "C1", "N"), true},
+      {"a check of that number of another bank, posted", kPurchasing, entry("1000", "C", "V2", "Y"), false},
+      {"a check of that number of another bank, open", kPurchasing, entry("1000", "C", "", "N"), false},
+      {"the vendor's check, posted already", kPurchasing, entry("1010", "C", "V1", "Y"), false},
+      {"the vendor's check printed before its payment is posted", kPurchasing, entry("1010", "C", "V1", "N"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = c.purchasing ? Company() : BillingCompany();
+    company["files"]["check_register"] = fixture::Json::array({c.entry});
+    Patch(company, c.purchasing ? "purchasing_headers" : "billing_headers", c.purchasing ? "2001" : "1001",
+          c.purchasing ? fixture::Json{{"amountPaid", 25.0}, {"paymentAccount", "1010"}, {"checkNumber", 5521},
+                                       {"checkNumberText", "5521"}, {"firstLinkedInvoice", 0}}
+                       : fixture::Json{{"amountPaid", 42.80}, {"netToPay", 0.0}, {"checkNumber", 5521},
+                                       {"checkNumberText", "5521"}, {"firstLinkedInvoice", 0}});
+    LoadCompany(company);
+    const std::string t = Post(c.purchasing, "F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+    ExpectInvariants();
+    const auto entries = All<TagCheckRegister>(records::kFileCheckRegister);
+    ASSERT_EQ(c.marked ? 1u : 2u, entries.size()) << t;
+    EXPECT_EQ(c.marked ? 'Y' : c.entry["state"].get<std::string>()[0], entries[0].state) << "the entry there before";
+    if (!c.marked) {
+      const TagCheckRegister& own = entries[1];
+      EXPECT_EQ(c.purchasing ? "1010" : "1000", Text(own.bankAccount));
+      EXPECT_EQ("5521", Text(own.checkNumber));
+      EXPECT_EQ(c.purchasing ? "V1" : "C1", Text(own.code));
+      EXPECT_EQ(c.purchasing ? 'C' : 'D', own.entrySide);
+      EXPECT_NEAR(c.purchasing ? 25.00 : 42.80, own.amount, 0.001);
+      EXPECT_EQ('Y', own.state);
+    }
+  }
+}
+
 // The customer's latest payment keeps its date and amount together: a sale
 // paid at entry dated before the payment on record leaves both.
 TEST_F(BiPoPostingTest, ThePaymentOnRecordKeepsItsDateAndAmountTogether) {
@@ -652,6 +708,115 @@ TEST_F(BiPoPostingTest, ASkippedTransactionIsLeftWhole) {
   ExpectInvariants();
 }
 
+// Adds purchase `number` of vendor V1 with `items` (tax code EX) to
+// `company`, with the open invoice entry made for it.
+void AddPurchase(fixture::Json& company, const std::string& number, const std::vector<Item>& items) {
+  double gross = 0;
+  int sequence = 0;
+  for (const Item& i : items) {
+    gross += i.amount;
+    company["files"]["purchasing_lines"].push_back(
+        {{"typeLetter", "I"}, {"transactionNumber", number}, {"sequence", ++sequence}, {"lineKind", i.kind},
+         {"item", i.item}, {"description", "Item"}, {"department", "01"}, {"salesFraction", 1},
+         {"quantity", i.quantity}, {"secondQuantity", i.quantity}, {"amount", i.amount}, {"postedFlag", "N"}});
+  }
+  const int item = 200000 + std::stoi(number);
+  company["files"]["ap_open_invoices"].push_back(
+      {{"code", "V1"}, {"invoiceNumber", "V-" + number}, {"precedence", "1"}, {"reference", "Entered"},
+       {"lineType", "I"}, {"status", "N"}, {"precedenceCode", "1"}, {"itemNumber", item}, {"dueDate", "2025-03-12"},
+       {"invoiceDate", "2025-03-12"}, {"amount", gross}, {"precedenceByte", "1"}});
+  company["files"]["purchasing_headers"].push_back(
+      {{"typeLetter", "I"}, {"transactionNumber", number}, {"custVendCode", "V1"}, {"closedFlag", "N"},
+       {"entryFlag", "Y"}, {"journalPrinted", "Y"}, {"postedFlag", "N"}, {"date", "2025-03-12"}, {"taxCode", "EX"},
+       {"firstLinkedInvoice", item}, {"grossAmount", gross}, {"total", gross}, {"netToPay", gross},
+       {"onAccountFlag", "Y"}, {"name", "Vendor"}});
+}
+
+// A transaction the run cannot post as it stands, whatever the check
+// option: a transaction without lines (asked about by the check pass),
+// lines whose fractions of a cent keep its G/L lines from balancing, and a
+// figure the books cannot hold (a customer's balance, a product's value, an
+// account's balance beyond 9,999,999,999.99).  Each is asked about: skipped,
+// it is left whole and the others of the period post; stopped, the run ends
+// there with what it posted before.
+TEST_F(BiPoPostingTest, ATransactionThatCannotBePostedAsItStandsIsAskedAbout) {
+  using Change = void (*)(fixture::Json&);
+  struct Case {
+    const char* name;
+    int purchasing;
+    Change change;   // adds the transaction 1002 (2003) in question, and 1003 (2004) after it
+    const char* message;
+    char checkFirst;
+  };
+  const Case cases[] = {
+      {"an invoice without lines", kBilling,
+       [](fixture::Json& c) {
+         AddInvoice(c, "1002", "C2", {});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice 1002 has no lines.", 'Y'},
+      {"a purchase without lines", kPurchasing,
+       [](fixture::Json& c) {
+         AddPurchase(c, "2003", {});
+         AddPurchase(c, "2004", {{1, "P1", 1, 2.50}});
+       },
+       "Purchase 2003 has no lines.", 'Y'},
+      {"code lines carrying fractions of a cent", kBilling,
+       [](fixture::Json& c) {
+         AddInvoice(c, "1002", "C2", {{4, "  SETUP", 0.2223, 10.005}, {4, "  SETUP", 0.2223, 10.005}});
+         Patch(c, "billing_headers", "1002", {{"grossAmount", 20.01}, {"total", 20.01}, {"netToPay", 20.01}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "The general-ledger lines of Invoice 1002 do not balance: debits 20.01, credits 20.02", 'N'},
+      {"a customer's period debits beyond the bound", kBilling,
+       [](fixture::Json& c) {
+         PatchCode(c, "customers", "code", "C2",
+                   {{"periodStartBalance", 0.0}, {"periodDebits", 9999999995.0}, {"periodCredits", 9999999745.0}});
+         AddInvoice(c, "1002", "C2", {{1, "P1", 1, 10.00}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice transaction 1002 would take the periodDebits of customer C2 to 10000000005.00", 'Y'},
+      {"a product's value beyond the bound", kPurchasing,
+       [](fixture::Json& c) {
+         AddPurchase(c, "2003", {{1, "P1", 10, 9999999999.00}});
+         AddPurchase(c, "2004", {{1, "P1", 1, 2.50}});
+       },
+       "Purchase transaction 2003 would take the valueOnHand of product P1 to", 'Y'},
+      {"an account's balance beyond the bound", kBilling,
+       [](fixture::Json& c) {
+         PatchCode(c, "gl_accounts", "code", "4500", {{"currentBalance", 9999999990.0}});
+         AddInvoice(c, "1002", "C2", {{4, "  SETUP", 1, 45.00}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}});
+       },
+       "Invoice transaction 1002 would take the balance of account 4500 to 10000000035.00", 'N'},
+  };
+  for (const Case& c : cases) {
+    for (const bool skip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", stopped"));
+      fixture::Json company = c.purchasing ? Company() : BillingCompany();
+      c.change(company);
+      const int ledger = c.purchasing ? kLedgerPurchasing : kLedgerBilling;
+      LoadCompany(company, {{.ledger = ledger, .checkFirst = c.checkFirst}});
+      const std::string first = c.purchasing ? "2001" : "1001", asked = c.purchasing ? "2003" : "1002",
+                        last = c.purchasing ? "2004" : "1003";
+      const std::string t = Post(c.purchasing, skip ? "F10 Right Enter Enter" : "F10 Enter");
+      EXPECT_NE(std::string::npos, t.find(c.message)) << t;
+      EXPECT_EQ(std::string::npos, t.find(c.message, t.find(c.message) + 1)) << "asked once: " << t;
+      EXPECT_NE(std::string::npos, t.find(skip ? "2 transactions posted." : "answer: [Stop]")) << t;
+      const auto marks = Marks(c.purchasing ? records::kFilePurchasingHeaders : records::kFileBillingHeaders);
+      EXPECT_EQ('Y', marks.at(first));
+      EXPECT_EQ('N', marks.at(asked)) << "left as it was";
+      EXPECT_EQ(skip ? 'Y' : 'N', marks.at(last));
+      for (const BiPoLine& l :
+           All<BiPoLine>(c.purchasing ? records::kFilePurchasingLines : records::kFileBillingLines))
+        if (Text(l.transactionNumber) == asked) {
+          EXPECT_EQ('N', l.postedFlag);
+        }
+      ExpectInvariants();
+    }
+  }
+}
+
 // Three invoices of the fixture's company, for the runs below.
 fixture::Json ThreeInvoiceCompany(fixture::Json company) {
   AddInvoice(company, "1002", "C2", {{1, "P2", 12, 60.00}, {6, "S1", 2, 30.00}});
@@ -896,6 +1061,37 @@ TEST_F(BiPoPostingTest, ThePeriodsArePostedOneAfterTheOther) {
   records::FiscalPeriodInfo info{};
   ASSERT_EQ(0, FiscalPeriodOfDate(kPeriodFillOnly, DateMake(2025, 3, 15), &info));
   EXPECT_EQ(0, info.pendingPeriod);
+}
+
+// A transaction of a month whose posting moved the pending period on
+// (entered late, after the month was over) is posted with a date of its
+// month, which is still open: otherwise nothing would ever post it and the
+// month could never be closed.  The pending period stays where it is.
+TEST_F(BiPoPostingTest, LateWorkOfAnEarlierOpenPeriodIsPosted) {
+  LoadCompany(Company());
+  const std::int32_t april = DateMake(2025, 4, 3);
+  const std::string march = "\"033125\" F10 Enter";
+  EXPECT_NE(std::string::npos, Post(kPurchasing, march, april).find("1 transactions posted."));
+  EXPECT_NE(std::string::npos, Post(kBilling, march, april).find("1 transactions posted."));
+  // The books as posted, with an invoice and a purchase of March entered since.
+  std::stringstream posted;
+  fixture::WriteFixture(Snapshot(), posted);
+  fixture::Json late = fixture::Json::parse(posted.str());
+  AddInvoice(late, "1002", "C2", {{1, "P1", 1, 10.00}}, "2025-03-28");
+  AddPurchase(late, "2003", {{1, "P1", 4, 10.00}});
+  LoadCompany(late);
+  std::string t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("Purchasing transactions of this period are still unposted.")) << t;
+  t = Post(kPurchasing, march, april);
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  EXPECT_EQ('Y', Marks(records::kFileBillingHeaders).at("1002"));
+  EXPECT_EQ('Y', Marks(records::kFilePurchasingHeaders).at("2003"));
+  ExpectInvariants();
+  // March is done again: a run of it is refused, April is still pending.
+  t = Post(kBilling, march, april);
+  EXPECT_NE(std::string::npos, t.find("posted to period 4 first (ending 04/30/25)")) << t;
 }
 
 // A pending period closed since (its billing was all posted, then the

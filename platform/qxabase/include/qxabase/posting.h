@@ -54,7 +54,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "btrvc.h"
 #include "records/masters.h"
@@ -378,6 +380,16 @@ class CBaseCheckReg {
   // one of the company's own.  False with GetResult 4 when there is none.
   bool Post(std::int32_t checkNumber, const char* bankAccount, char side = 0);
 
+  // Marks posted the entry a payment taken at billing or purchasing entry
+  // recorded before its posting: an open entry (state 'N', 'n' or zero) of
+  // check `checkNumber` of bank account `bankAccount`, on `side` ('D' a
+  // deposit, 'C' a check), of customer or vendor `code` (an entry without a
+  // code counts as its).  A posted entry, or one of another bank, side or
+  // customer or vendor, is another payment and stays as it is: a customer's
+  // check numbered like another's, or a check of another bank, never marks
+  // it.  False with GetResult 4 when there is none.
+  bool PostOpen(std::int32_t checkNumber, const char* bankAccount, char side, const char* code);
+
   // Registers a check of the general ledger from the check description that
   // GLPostCheckRegister and GLPostDetail made.  Among the entries of its bank
   // account and number only a check (neither a deposit nor void) is its
@@ -404,6 +416,11 @@ class CBaseCheckReg {
 
  private:
   int Open();
+  // Marks posted the first entry of check `checkNumber` that `fits` takes,
+  // among the entries of bank account `bank` (every entry when it is
+  // empty).  False with result 4 when there is none.
+  bool MarkFirst(const std::string& bank, std::int32_t checkNumber,
+                 const std::function<bool(const records::TagCheckRegister&)>& fits);
 
   BtrvHandle handle_ = 0;
   int result_ = 0;
