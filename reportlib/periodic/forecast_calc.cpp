@@ -197,7 +197,7 @@ void CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
   for (std::size_t i = 0; i < positions.size() && !failure.Failed(); ++i) {
     std::memcpy(record.data(), positions[i].data(), positions[i].size());
     char key[255] = {};
-    if (const int status = BtrvGetOp(kOpGetDirect, handle, key, record.data()); status != kStatusOk) {
+    if (const int status = BtrvGetOp(kOpGetDirect, handle, key, record.data(), static_cast<unsigned>(record.size())); status != kStatusOk) {
       failure = {status, kOpGetDirect, file.fileNo};
       break;
     }
@@ -207,7 +207,7 @@ void CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
     std::memcpy(code, record.data(), std::min(file.codeLength, sizeof code - 1));
     StatusBoxRecord(0, code);
     ForecastRecord(method, percent, file, record.data());
-    if (const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data()); status != kStatusOk)
+    if (const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data(), static_cast<unsigned>(record.size())); status != kStatusOk)
       failure = {status, kOpUpdate, file.fileNo};
     AppIdle();
   }

@@ -1,4 +1,5 @@
 // The range walk of the forecasts and the temporary index of its order.
+#include "qxabase/files.h"
 #include "periodic/forecast_range.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ RangeStart ForecastRange::Start(void* record) {
 bool ForecastRange::Next(void* record) { return Step(kOpGetNext, record); }
 
 bool ForecastRange::Step(int op, void* record) {
-  const int status = BtrvGetOp(op, handle_, key_, record);
+  const int status = BtrvGetOp(op, handle_, key_, record, FileRecordLength(fileNo_));
   if (status == kStatusEndOfFile || (status == kStatusKeyNotFound && op != kOpGetNext)) return false;
   if (status != kStatusOk) {
     MsgRecordError(status, 1, op, fileNo_, 0);

@@ -22,6 +22,7 @@ constexpr int kFolderField = 1;
 constexpr int kFieldWidth = 66;
 
 struct OpenContext {
+  std::string offered;      // the folder given (the command line's), as given
   std::string longDefault;  // a folder too long for the field, opened when the field is left empty
   std::string chosen;
 };
@@ -30,8 +31,8 @@ void Refuse(const std::string& text) {
   MsgBoxShowStyle(0, oem::FromUtf8(text).c_str(), GetCaption(kCaptionError), kMsgStyleError, 101);
 }
 
-// The folder as the user means it: "~" is the home folder, trailing slashes
-// go, blanks around it go.
+// The folder typed as the user means it: "~" is the home folder, trailing
+// slashes go, blanks around it go (the field pads it with blanks).
 std::string Normalised(std::string path) {
   const char* blanks = " \t";
   std::size_t from = path.find_first_not_of(blanks);
@@ -95,7 +96,11 @@ void Adopt(const std::string& path) {
 int OnAccept(Form* form, KeyCode) {
   auto* ctx = static_cast<OpenContext*>(form->context);
   std::string typed = oem::ToUtf8(FieldText(form, kFolderField));
-  std::string path = Normalised(typed.find_first_not_of(' ') == std::string::npos ? ctx->longDefault : typed);
+  const bool leftEmpty = typed.find_first_not_of(' ') == std::string::npos;
+  std::string path = leftEmpty ? ctx->longDefault : Normalised(typed);
+  // The folder given, left as the field shows it, is opened as given: its
+  // name may end in a blank, which the field cannot tell from its padding.
+  if (!leftEmpty && !ctx->offered.empty() && path == Normalised(ctx->offered)) path = ctx->offered;
   if (!CheckFolder(path)) return 0;
   ctx->chosen = path;
   return 1;
@@ -104,6 +109,7 @@ int OnAccept(Form* form, KeyCode) {
 // Runs the screen; the folder chosen, or "" after Esc.
 std::string AskFolder(const std::string& offered) {
   OpenContext ctx;
+  ctx.offered = offered;
   TagFormField fields[] = {{}, {}};
   fields[0].number = kFolderField;
   fields[0].row = 3;
@@ -151,8 +157,8 @@ int OpenCompany(bool escEnds) {
     // Nobody is there to answer a question: the folder given must do.
     if (offered.empty())
       Refuse("A command-only start needs the company folder on its command line.");
-    else if (CheckFolder(Normalised(offered)))
-      path = Normalised(offered);
+    else if (CheckFolder(offered))
+      path = offered;
   } else {
     path = AskFolder(offered);
   }
