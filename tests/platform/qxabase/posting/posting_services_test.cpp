@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "posting_test_support.h"
+#include "qxtest/transcript.h"
 
 namespace {
 
@@ -208,6 +209,27 @@ TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) 
     EXPECT_STREQ("March rent", Header("GJ", "1002").reference);
     BtrvTestSwitch("");
   }
+}
+
+// A commit that finds the disk full says so, and names what it could not
+// write: the company's books (a transaction spans every file it wrote).
+TEST_F(PostingServicesTest, AFullDiskIsToldAsSuchWithTheCompanysBooks) {
+  LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
+  Open();
+  TagPostWork work{};
+  PostRunStart();
+  ChangeReference("1001", "lost");
+  ASSERT_EQ(0, PostUnitCommit(&work));
+  ASSERT_EQ(0, BtrvTestSwitch("commit=1:18"));
+  Start("Enter");
+  CommandFinish();
+  BtrvTestSwitch("");
+  const std::string t = qxtest::Flat(Transcript());
+  EXPECT_NE(std::string::npos, t.find("Error 18: the disk is full, while committing a transaction of the "
+                                      "company's books (" + company_ + "/qxrecords.sqlite).")) << t;
+  EXPECT_NE(std::string::npos, t.find("Make room on the disk that holds the company")) << t;
+  FileSetClose(&files_);
+  EXPECT_STREQ("Cash sale", Header("GJ", "1001").reference);
 }
 
 // The summary keeps the run's units (the one in hand and the group before
