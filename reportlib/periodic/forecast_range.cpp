@@ -1,5 +1,4 @@
 // The range walk of the forecasts and the temporary index of its order.
-#include "qxabase/files.h"
 #include "periodic/forecast_range.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "qxabase/dictionary.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "records/dictionary.h"
 #include "records/masters.h"

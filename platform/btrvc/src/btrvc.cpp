@@ -2182,13 +2182,26 @@ int BtrvCreate(const char* path, const void* fileSpec, const void* keySpecs, boo
   });
 }
 
+namespace {
+// The file specification of `handle` into `buffer` (BtrvStat's bytes, the
+// counts 0), and the handle into *out.
+int StatSpecification(State& s, BtrvHandle handle, void* buffer, unsigned length, Handle** out) {
+  Handle* h = Find(s, handle);
+  if (h == nullptr) return kStatusFileNotOpen;
+  if (int st = s.switches.Fail(kOpStat, h->table->folded)) return st;
+  const FileLayout& layout = h->table->layout;
+  if (buffer == nullptr || length < SpecificationSize(layout)) return kStatusDataBufferTooShort;
+  PutSpecification(layout, static_cast<unsigned char*>(buffer));
+  *out = h;
+  return kStatusOk;
+}
+}  // namespace
+
 int BtrvStat(BtrvHandle handle, void* buffer, unsigned length) {
   return Run([&](State& s) -> int {
-    Handle* h = Find(s, handle);
-    if (h == nullptr) return kStatusFileNotOpen;
-    if (int st = s.switches.Fail(kOpStat, h->table->folded)) return st;
+    Handle* h = nullptr;
+    if (int st = StatSpecification(s, handle, buffer, length, &h)) return st;
     const FileLayout& layout = h->table->layout;
-    if (buffer == nullptr || length < SpecificationSize(layout)) return kStatusDataBufferTooShort;
     h->db->Refresh();
     const std::string& table = h->table->sqlName;
     std::string sql = "SELECT count(*)";
@@ -2203,7 +2216,6 @@ int BtrvStat(BtrvHandle handle, void* buffer, unsigned length) {
       return StatusOf(rc);
     }
     auto* out = static_cast<unsigned char*>(buffer);
-    PutSpecification(layout, out);
     PutU32(out + 6, static_cast<std::uint32_t>(sqlite3_column_int64(st, 0)));
     unsigned char* seg = out + kFileSpecSize;
     for (std::size_t k = 0; k < layout.keys.size(); ++k) {
@@ -2218,13 +2230,8 @@ int BtrvStat(BtrvHandle handle, void* buffer, unsigned length) {
 
 int BtrvGetSpecification(BtrvHandle handle, void* buffer, unsigned length) {
   return Run([&](State& s) -> int {
-    Handle* h = Find(s, handle);
-    if (h == nullptr) return kStatusFileNotOpen;
-    if (int st = s.switches.Fail(kOpStat, h->table->folded)) return st;
-    const FileLayout& layout = h->table->layout;
-    if (buffer == nullptr || length < SpecificationSize(layout)) return kStatusDataBufferTooShort;
-    PutSpecification(layout, static_cast<unsigned char*>(buffer));
-    return kStatusOk;
+    Handle* h = nullptr;
+    return StatSpecification(s, handle, buffer, length, &h);
   });
 }
 

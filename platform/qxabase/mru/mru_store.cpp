@@ -31,6 +31,7 @@ void (*g_saveStepHook)(int) = nullptr;
 const char* ReasonOf(int status) {
   switch (status) {
     case kStatusIoError: return "the disk could not be read or written";
+    case kStatusDiskFull: return "the disk is full";
     case kStatusFileNotFound: return "its folder cannot be found";
     case kStatusWrongLayout: return "its records are not laid out as this program expects";
     case kStatusNotARecordFile: return "the company's record database is damaged";

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "qxabase/files.h"
 #include "posting_internal.h"
+#include "qxabase/files.h"
 #include "qxabase/posting.h"
 #include "records/dictionary.h"
 #include "records/masters.h"

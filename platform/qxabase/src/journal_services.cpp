@@ -1,6 +1,5 @@
 // The journals' column dictionary and pick windows, the unposted count of the
 // billing and purchasing journals, service-line completion and range bounds.
-#include "qxabase/files.h"
 #include "qxabase/journal_services.h"
 
 #include <array>
@@ -12,6 +11,7 @@
 
 #include "oemtext.h"
 #include "qxabase/bipo_posting.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "qxabase/unposted.h"
 #include "ravadodo.h"

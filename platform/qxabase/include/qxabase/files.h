@@ -52,7 +52,9 @@ struct FileSet {
 // ORed with one open mode) into `set`, their handles in list order; a file
 // named twice gets two handles.  Returns 0, or the record-manager status of
 // the first file that failed: the files opened before it are closed again
-// and the record-manager error box has named the file.  A list that is
+// and the record-manager error box has named the file.  Each file is opened
+// as FileOpenByNumber opens it (a file laid out otherwise than the data
+// dictionary says answers 30).  A list that is
 // empty, longer than 19 or names a file the system does not know is refused
 // with a message (status 1).  A set that is still open is closed first.
 int FileSetOpenList(FileSet* set, const int* zeroEndedList);
