@@ -418,7 +418,7 @@ int BuildJournalContext(JournalContext* context, void* record, int commandId, Bt
     return status;
   }
   BtrvSetKey(context->columnHandle, 0, -1);
-  status = BtrvOpen(&context->settingsHandle, FilePathGet(records::kFileSettings), kOpenNormal, 0);
+  status = FileOpenByNumber(&context->settingsHandle, records::kFileSettings);
   if (status != kStatusOk) {
     context->settingsHandle = 0;
     CloseJournalFiles(context);
@@ -552,7 +552,8 @@ bool ReadJournalRecord(JournalContext* context, int op, void* record) {
     std::memcpy(context->key, &context->periodKey, sizeof context->periodKey);
     op = kOpGetGreaterOrEqual;
   }
-  int status = BtrvGetOp(op, context->headerHandle, context->key, record, 0);
+  const unsigned length = FileRecordLength(context->headerFileNo);
+  int status = BtrvGetOp(op, context->headerHandle, context->key, record, length);
   if (status != kStatusOk) {
     if (status != kStatusEndOfFile && status != kStatusKeyNotFound)
       MsgRecordError(status, 1, op, context->headerFileNo, 0);
@@ -562,7 +563,7 @@ bool ReadJournalRecord(JournalContext* context, int op, void* record) {
   while (true) {
     if (JournalRecordInPeriod(context, record)) return true;
     if (context->ended) return false;
-    status = BtrvGetOp(kOpGetNext, context->headerHandle, context->key, record, 0);
+    status = BtrvGetOp(kOpGetNext, context->headerHandle, context->key, record, length);
     if (status != kStatusOk) {
       if (status != kStatusEndOfFile) MsgRecordError(status, 1, kOpGetNext, context->headerFileNo, 0);
       context->ended = true;
@@ -572,7 +573,8 @@ bool ReadJournalRecord(JournalContext* context, int op, void* record) {
 }
 
 bool ReadSelectedJournalRecord(JournalContext* context, int op, void* record) {
-  int status = BtrvGetOp(op, context->headerHandle, context->key, record, 0);
+  const unsigned length = FileRecordLength(context->headerFileNo);
+  int status = BtrvGetOp(op, context->headerHandle, context->key, record, length);
   if (status != kStatusOk) {
     if (status != kStatusEndOfFile && status != kStatusKeyNotFound)
       MsgRecordError(status, 1, op, context->headerFileNo, 0);
@@ -580,7 +582,7 @@ bool ReadSelectedJournalRecord(JournalContext* context, int op, void* record) {
     return false;
   }
   while (!PassesCriteria(context, record)) {
-    status = BtrvGetOp(kOpGetNext, context->headerHandle, context->key, record, 0);
+    status = BtrvGetOp(kOpGetNext, context->headerHandle, context->key, record, length);
     if (status != kStatusOk) {
       if (status != kStatusEndOfFile) MsgRecordError(status, 1, kOpGetNext, context->headerFileNo, 0);
       context->ended = true;

@@ -372,7 +372,7 @@ void EditBudget(BudgetRun* run) {
 
 int RunEditAccountBudget() {
   BtrvHandle accounts = 0;
-  if (const int status = BtrvOpen(&accounts, FilePathGet(records::kFileGLAccounts), kOpenNormal, 0);
+  if (const int status = FileOpenByNumber(&accounts, records::kFileGLAccounts);
       status != kStatusOk) {
     MsgRecordError(status, 1, kErrorOpOpen, records::kFileGLAccounts, 0);
     return 1;

@@ -222,7 +222,8 @@ bool CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
     std::memcpy(record.data(), positions[i].data(), positions[i].size());
     char key[255] = {};
     // Read through the amounts check: a forecast is made only of sound figures.
-    if (const int status = RecordRead(file.fileNo, kOpGetDirect, handle, key, record.data(), 0);
+    if (const int status =
+            RecordRead(file.fileNo, kOpGetDirect, handle, key, record.data(), static_cast<unsigned>(record.size()));
         status != kStatusOk) {
       failure = {status, kOpGetDirect, file.fileNo};
       break;
@@ -240,7 +241,8 @@ bool CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
       beyondCode.assign(code, oem::TrimmedLength(code));
       break;
     }
-    if (const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data()); status != kStatusOk)
+    if (const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data(), static_cast<unsigned>(record.size()));
+        status != kStatusOk)
       failure = {status, kOpUpdate, file.fileNo};
     AppIdle();
   }

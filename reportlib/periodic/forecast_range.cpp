@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qxabase/dictionary.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "qxabase/tables.h"
 #include "records/dictionary.h"
@@ -108,7 +109,7 @@ bool ForecastRange::Next(void* record) { return Step(kOpGetNext, record); }
 bool ForecastRange::Step(int op, void* record) {
   // Through the amounts check: a damaged record ends the walk as a read
   // error does, so that no forecast or total is made of it.
-  const int status = RecordRead(fileNo_, op, handle_, key_, record, 0);
+  const int status = RecordRead(fileNo_, op, handle_, key_, record, FileRecordLength(fileNo_));
   if (status == kStatusEndOfFile || (status == kStatusKeyNotFound && op != kOpGetNext)) return false;
   if (status != kStatusOk) {
     MsgRecordError(status, 1, op, fileNo_, 0);

@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "oemtext.h"
 #include "qxabase/bipo_lines.h"
 #include "qxabase/bipo_posting.h"
 #include "qxabase/cash_services.h"
 #include "qxabase/commands.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/posting.h"
@@ -150,22 +153,141 @@ int WindowPurge(BtrvHandle headers, int fileNo, int dateKey, PurgeWindow window,
       });
 }
 
+// --- Note files of removed records -------------------------------------------------------------
+
+// The note files of the records a purge removed.  The removals are
+// committed in groups, and a group not yet on disk may still be taken back
+// (a kill, a failed commit) with its records on file again: a note goes
+// only after the purge has committed the removal of its record itself, and
+// only when no record still on file names it (notes may be shared).
+class RemovedNotes {
+ public:
+  RemovedNotes() = default;
+  RemovedNotes(const RemovedNotes&) = delete;
+  RemovedNotes& operator=(const RemovedNotes&) = delete;
+
+  // After the unit that removed a record with note field `field`: the note
+  // waits when the unit ended well (`status` 0).  When it failed, whether
+  // the removals before it in the group reach the disk is not known here,
+  // so every waiting note stays (a note left over harms nothing; a record
+  // whose note is gone has lost it).  The status to go on with.
+  template <std::size_t N>
+  int AfterUnit(int status, const char (&field)[N]) {
+    if (status != kOk) {
+      names_.clear();
+      return status;
+    }
+    const std::string name(field, strnlen(field, N));
+    if (name.find_first_not_of(' ') != std::string::npos) names_.push_back(name);
+    return Settle(kBatch);
+  }
+  // The result of the walk `result` once every waiting note is settled: a
+  // failure to settle outweighs a walk that went well.
+  int AfterWalk(int result) {
+    const int settled = Settle(0);
+    return (result == kPurged || result == kNothingPurged) && settled != kOk ? settled : result;
+  }
+
+ private:
+  // Notes wait for at most this many removals before they are committed
+  // and deleted (a group's size: one commit more per group at most).
+  static constexpr std::size_t kBatch = 1000;
+
+  // Once `batch` notes wait (0: any), commits the removals so far and
+  // deletes each waiting note that no record on file names.  0, or the
+  // failing status after its error box (the notes stay).
+  int Settle(std::size_t batch);
+
+  // Removes from `waiting` (real path -> name) the notes that a record of
+  // file `fileNo` still names.  0, or the failing status after its box.
+  template <class Record>
+  int KeepNamed(int fileNo, const char (Record::*field)[sizeof(Record::noteFile)],
+                std::map<std::string, std::string>* waiting) const;
+
+  std::vector<std::string> names_;
+};
+
+// A note name's last part (after '\' or '/'), folded as the system compares
+// names: what two names of one file have in common whatever their folders.
+std::string NoteLeaf(std::string_view name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  std::string leaf(name.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  while (!leaf.empty() && leaf.back() == ' ') leaf.pop_back();
+  for (char& c : leaf) c = static_cast<char>(oem::ToUpper(static_cast<unsigned char>(c)));
+  return leaf;
+}
+
+template <class Record>
+int RemovedNotes::KeepNamed(int fileNo, const char (Record::*field)[sizeof(Record::noteFile)],
+                            std::map<std::string, std::string>* waiting) const {
+  std::set<std::string> leaves;
+  for (const auto& [path, name] : *waiting) leaves.insert(NoteLeaf(name));
+  BtrvHandle handle = 0;
+  int status = FileOpenByNumber(&handle, fileNo | kFileModeReadOnly);
+  if (status == kStatusFileNotFound) return kOk;  // a company that keeps no such file
+  if (status != kStatusOk) return Shown(status, kErrorOpOpen, fileNo);
+  char key[255] = {};
+  Record r{};
+  int op = kOpGetFirst;
+  for (status = BtrvGetOp(op, handle, key, &r, sizeof r); status == kStatusOk && !waiting->empty();
+       status = BtrvGetOp(op = kOpGetNext, handle, key, &r, sizeof r)) {
+    const char* note = r.*field;
+    const std::size_t width = sizeof(Record::noteFile);
+    // Only a name that may lead to a waiting note is looked for on disk.
+    if (!leaves.count(NoteLeaf(std::string_view(note, strnlen(note, width))))) continue;
+    std::string path;
+    if (NoteFileFind(note, width, &path) == NoteFileState::kPresent) waiting->erase(path);
+  }
+  BtrvClose(handle);
+  if (status != kStatusOk && status != kStatusEndOfFile) return Shown(status, op, fileNo);
+  return kOk;
+}
+
+int RemovedNotes::Settle(std::size_t batch) {
+  if (names_.empty() || names_.size() < batch) return kOk;
+  TagPostWork work;
+  if (PostGroupCommit(&work) != kStatusOk) {
+    names_.clear();
+    return Shown(work);
+  }
+  std::map<std::string, std::string> waiting;  // real path -> name
+  for (const std::string& name : names_) {
+    std::string path;
+    if (NoteFileFind(name.data(), name.size(), &path) == NoteFileState::kPresent) waiting[path] = name;
+  }
+  names_.clear();
+  using records::CustVendRecord;
+  const int status = [&] {
+    if (int st = KeepNamed<CustVendRecord>(records::kFileCustomers, &CustVendRecord::noteFile, &waiting)) return st;
+    if (int st = KeepNamed<CustVendRecord>(records::kFileVendors, &CustVendRecord::noteFile, &waiting)) return st;
+    if (int st = KeepNamed<records::TagProduct>(records::kFileProducts, &records::TagProduct::noteFile, &waiting))
+      return st;
+    if (int st = KeepNamed<records::ServiceRecord>(records::kFileServices, &records::ServiceRecord::noteFile,
+                                                   &waiting))
+      return st;
+    return KeepNamed<records::NoteRecord>(records::kFileNotes, &records::NoteRecord::noteFile, &waiting);
+  }();
+  if (status != kOk) return status;
+  for (const auto& [path, name] : waiting) NoteFileDelete(name.data(), name.size());
+  return kOk;
+}
+
 // A walk of a master file, first to last: each record that `qualifies` is
-// removed by `remove` as one unit; `after` runs once its removal is
-// committed (a note file goes then).
-template <class Record, class Qualifies, class Remove, class After>
-int MasterPurge(BtrvHandle handle, int fileNo, Qualifies qualifies, Remove remove, After after) {
-  return Walk<Record>(
+// removed by `remove` as one unit; its note file goes once that removal is
+// committed (RemovedNotes).
+template <class Record, class Qualifies, class Remove>
+int MasterPurge(BtrvHandle handle, int fileNo, Qualifies qualifies, Remove remove) {
+  RemovedNotes notes;
+  const int result = Walk<Record>(
       handle, fileNo, 0, nullptr, [](const Record&) { return true; },
       [&](const Record& r, bool* removed) {
         ShowRecord(Shown(r.code));
         int status = kStatusOk;
         if (!qualifies(r, &status)) return status;
         *removed = true;
-        if (status = AsOneUnit(fileNo, [&] { return remove(r); }); status != kStatusOk) return status;
-        after(r);
-        return kOk;
+        return notes.AfterUnit(AsOneUnit(fileNo, [&] { return remove(r); }), r.noteFile);
       });
+  return notes.AfterWalk(result);
 }
 
 // Removes the current record of a walk.
@@ -537,8 +659,7 @@ int PurgeCustVendAccounts(int fileNo, BtrvHandle accounts, BtrvHandle userData, 
                                                               : records::kFileReceivablesOpenInvoices;
         return !HasOpenItems(openItems, itemsFile, c, status);
       },
-      [&](const CustVendRecord& c) { return RemoveWithUserData(accounts, fileNo, &data, c, dataFile); },
-      [](const CustVendRecord& c) { NoteFileDelete(c.noteFile, sizeof c.noteFile); });
+      [&](const CustVendRecord& c) { return RemoveWithUserData(accounts, fileNo, &data, c, dataFile); });
 }
 
 int PurgeServices(int fileNo, BtrvHandle services, BtrvHandle bills, BtrvHandle userData,
@@ -557,8 +678,7 @@ int PurgeServices(int fileNo, BtrvHandle services, BtrvHandle bills, BtrvHandle 
       },
       [&](const ServiceRecord& s) {
         return RemoveWithUserData(services, fileNo, &data, s, records::kFileServiceUserData);
-      },
-      [](const ServiceRecord& s) { NoteFileDelete(s.noteFile, sizeof s.noteFile); });
+      });
 }
 
 int PurgeProducts(int fileNo, BtrvHandle products, BtrvHandle bills, BtrvHandle userData,
@@ -571,6 +691,7 @@ int PurgeProducts(int fileNo, BtrvHandle products, BtrvHandle bills, BtrvHandle 
     MsgRecordError(pictures.GetResult(), 1, kErrorOpOpen, records::kFileProductPictures, 0);
     return kPictureTableFailed;
   }
+  RemovedNotes notes;
   const int result = Walk<TagProduct>(
       products, fileNo, 0, nullptr, [](const TagProduct&) { return true; },
       [&](const TagProduct& p, bool* removed) {
@@ -594,11 +715,10 @@ int PurgeProducts(int fileNo, BtrvHandle products, BtrvHandle bills, BtrvHandle 
             return Shown(pictures.GetResult(), kOpGetGreaterOrEqual, records::kFileProductPictures);
           return kOk;
         });
-        if (status == kStatusOk) NoteFileDelete(p.noteFile, sizeof p.noteFile);
-        return status;
+        return notes.AfterUnit(status, p.noteFile);
       });
   pictures.Close();
-  return result;
+  return notes.AfterWalk(result);
 }
 
 namespace {

@@ -530,7 +530,7 @@ Step Mark(Run& r) {
     }
     return Step::kGoOn;
   }
-  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, &r.header, 0);
+  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, &r.header, sizeof r.header);
   if (status != kStatusOk) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpUpdate, r.l.headerFile, 0);
     return Step::kStop;

@@ -496,7 +496,7 @@ Step RemoveTransaction(Run& r, const AssemblyHeader& header) {
 Step Mark(Run& r, bool deleteAfter, AssemblyHeader* header) {
   header->postedFlag = 'Y';
   if (deleteAfter) return RemoveTransaction(r, *header);
-  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, header, 0);
+  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, header, sizeof *header);
   if (status != kStatusOk) return RecordError(status, kOpUpdate, records::kFileAssemblyHeaders);
   return Step::kGoOn;
 }

@@ -1301,7 +1301,7 @@ Step Mark(Run& r) {
       return RecordError(r.work.status, r.work.operation, r.work.fileNo);
     return Step::kGoOn;
   }
-  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, &r.header, 0);
+  const int status = BtrvWriteOp(kOpUpdate, r.headers, nullptr, &r.header, sizeof r.header);
   return status == kStatusOk ? Step::kGoOn : RecordError(status, kOpUpdate, r.l.headerFile);
 }
 

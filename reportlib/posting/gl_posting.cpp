@@ -229,7 +229,7 @@ Step Mark(const Files& f, bool deleteAfter, TagGLHeader* header, TagPostWork* wo
     }
     return Step::kGoOn;
   }
-  const int status = BtrvWriteOp(kOpUpdate, f.headers, nullptr, header, 0);
+  const int status = BtrvWriteOp(kOpUpdate, f.headers, nullptr, header, sizeof *header);
   if (status != kStatusOk) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpUpdate, records::kFileGLHeaders, 0);
     return Step::kStop;

@@ -449,7 +449,7 @@ bool CInventoryPost::PostLines(double value) {
     int status = BtrvGetOp(kOpGetEqual, headers_, key, &stored, sizeof stored);
     if (status != kStatusOk) return Fail(status, kOpGetEqual, records::kFileGLHeaders);
     stored.amount = h.amount;
-    status = BtrvWriteOp(kOpUpdate, headers_, nullptr, &stored, 0);
+    status = BtrvWriteOp(kOpUpdate, headers_, nullptr, &stored, sizeof stored);
     if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileGLHeaders);
   }
   // The header is on file from here on, in this unit.

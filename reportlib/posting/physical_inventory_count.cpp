@@ -173,7 +173,7 @@ bool UnpostedHeadersExist() {
   for (CUnpostTransCount* counter : {&billing, &purchasing, &assembly}) {
     const int fileNo = counter->GetLedgerID();
     BtrvHandle handle = 0;
-    int status = BtrvOpen(&handle, FilePathGet(fileNo), 0, 0);
+    int status = FileOpenByNumber(&handle, fileNo);
     if (status == kStatusFileNotFound) continue;  // a company that keeps no such ledger
     if (status != kStatusOk) {
       MsgRecordError(status, 1, -100, fileNo, 0);
@@ -210,7 +210,7 @@ bool UnpostedHeadersExist() {
 
 // Opens the count file with `mode`.  False after the cause was shown.
 bool OpenCounts(CountEntry* run, int mode) {
-  const int status = BtrvOpen(&run->counts, FilePathGet(records::kFilePhysicalCounts), mode, 0);
+  const int status = FileOpenByNumber(&run->counts, records::kFilePhysicalCounts | mode);
   if (status == kStatusOk) return true;
   run->counts = 0;
   MsgRecordError(status, 1, -100, records::kFilePhysicalCounts, 0);
@@ -460,7 +460,7 @@ int ClearCounts(Form* form, KeyCode) {
   if (choice == 2) return 0;
   BtrvClose(run->counts);
   run->counts = 0;
-  int status = BtrvOpen(&run->counts, FilePathGet(records::kFilePhysicalCounts), kFileModeExclusive, 0);
+  int status = FileOpenByNumber(&run->counts, records::kFilePhysicalCounts | kFileModeExclusive);
   if (status == kStatusFileInUse || status == kStatusPermissionError) {
     run->counts = 0;
     MsgShow(kMsgCountFileInUse, 1);

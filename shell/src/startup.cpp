@@ -280,9 +280,10 @@ bool InitApplication(int argc, const char* const* argv, int* status) {
                                                           : std::filesystem::current_path(ec).c_str());
   // The command's reports go to the file the command line names.
   ReportOutputSet(commandLine->OutputFile());
-  // The folder is taken as the user meant it, before the program moves to
+  // The folder is taken as the user gave it (a folder's name may end in a
+  // blank or hold a backslash), made absolute before the program moves to
   // its own folder; a path the folder fields cannot hold is refused whole.
-  const std::string given = Trimmed(commandLine->CompanyPath());
+  const std::string given = commandLine->CompanyPath();
   CommandLinePath() = given.empty() ? std::string() : Absolute(given, StartFolderGet());
   if (CommandLinePath().size() > static_cast<std::size_t>(kMaxFolder)) {
     Refuse("The company folder on the command line is longer than " + std::to_string(kMaxFolder) +

@@ -352,5 +352,24 @@ TEST(SampleCompany, ScalesToTheSizesAsked) {
   ExpectBalancedBooks(company);
 }
 
+// At every size the options accept, each account has one header per
+// invoice: the history's invoices, the entered transactions' and the
+// documents' are numbered each their own way, and at large sizes their
+// numbers meet.
+TEST(SampleCompany, EveryInvoiceOfAnAccountHasOneHeaderAtLargeSizes) {
+  Options o;
+  o.today = daynum::FromCivil(2025, 3, 15);
+  o.products = 5000;
+  o.transactions = 200000;
+  const fixture::CompanyImage company = Build(o);
+  for (int file : {kFileReceivablesOpenInvoiceHeaders, kFilePayablesOpenInvoiceHeaders}) {
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& h : RecordsOf<OpenInvoiceHeader>(company, file)) {
+      const std::pair<std::string, std::string> key{std::string(Text(h.code)), std::string(Text(h.invoiceNumber))};
+      EXPECT_TRUE(seen.insert(key).second) << "file " << file << ": " << key.first << " " << key.second;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sample

@@ -5,8 +5,9 @@
 // more segments (offset, length, type, flags) of the record; records with equal
 // keys follow in position order.  The client keeps all the record files of one
 // folder in one SQLite database in that folder (`qxrecords.sqlite`, WAL
-// journal); a path handed to the client names a folder and a file name (either
-// slash separates them), and file names compare without regard to ASCII case.
+// journal); a path handed to the client names a folder and a file name (the
+// last slash or backslash separates them; the folder is taken as written), and
+// file names compare without regard to ASCII case.
 // Beside the database, `qxrecords.lock` carries what the processes sharing the
 // folder tell each other: record locks and open modes are kernel byte-range
 // locks on it (so a killed process never leaves anything locked), and a
@@ -85,6 +86,7 @@ enum RecordStatus : int {
   kStatusModifiableKey = 10,       // update changed a key that may not change
   kStatusInvalidFileName = 11,
   kStatusFileNotFound = 12,
+  kStatusDiskFull = 18,            // a write found no room on the disk
   kStatusKeyBufferTooShort = 21,
   kStatusDataBufferTooShort = 22,  // record longer than the caller's buffer
   kStatusInvalidRecordLength = 28,
@@ -103,6 +105,10 @@ enum RecordStatus : int {
   kStatusRecordInUse = 84,         // locked by another handle or process
   kStatusFileInUse = 85,           // opened exclusively elsewhere
   kStatusPermissionError = 94,
+  // A folder that may only be read whose database still has commits in its
+  // write-ahead log: only a process that may write the folder can take them
+  // into the database, and reading without them would show older books.
+  kStatusLogPending = 97,
 };
 
 // Open modes (BtrvOpen).  0 and 0x100 open for shared use; 0x400 asks for
@@ -196,8 +202,9 @@ int BtrvSetPaths(const void* block872);
 // exist or the folder has no database, 85 when `mode` is exclusive and
 // another process has it open or when another process has it open
 // exclusively, 30 when the folder's database is damaged or not one of ours
-// (any call may answer 30 when it meets a damaged part of the database).
-// `owner` is reserved (pass 0).
+// (any call may answer 30 when it meets a damaged part of the database), 97
+// when the folder may only be read and its database's log still holds
+// commits (kStatusLogPending).  `owner` is reserved (pass 0).
 int BtrvOpen(BtrvHandle* handle, const char* path, int mode, int owner);
 
 // Closes a handle, releasing its locks.  Closing 0 or a closed handle gives 3.
@@ -219,6 +226,11 @@ int BtrvCreate(const char* path, const void* fileSpec, const void* keySpecs, boo
 // number of distinct values, then the collating sequence when the file has
 // one.  22 when the buffer is too short.  Counting reads the whole file.
 int BtrvStat(BtrvHandle handle, void* buffer, unsigned length);
+
+// The file's specification as BtrvStat gives it, without reading a record:
+// the record count and the keys' numbers of distinct values are 0.  22 when
+// the buffer is too short.
+int BtrvGetSpecification(BtrvHandle handle, void* buffer, unsigned length);
 
 // Whether a record file exists (0) or not (12); 30 when the folder's
 // database is damaged or not one of ours.
@@ -243,7 +255,8 @@ int BtrvGetKey(BtrvHandle handle);
 // op 23: stores the current record's position into `position4` (8 without a
 // current record).
 // op 0: makes the record at that position current again (for get next and
-// update), on the handle's current key; 43 when no such record exists.
+// update), on the handle's current key; 43 when no such record exists, 30
+// when its stored length is damaged (as BtrvGetOp).
 int BtrvPosition(int op, BtrvHandle handle, void* position4);
 
 // ---- Reads and writes -----------------------------------------------------
@@ -258,7 +271,10 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4);
 // 7 answer 8 before the handle has a place on the key.  `length` is the
 // capacity of the record buffer; 0 means the file's record length.  A longer
 // record answers 22 with as much as fits.  `lengthRead`, when given, receives
-// the record's length (variable-length files), also with 22.
+// the record's length (variable-length files), also with 22.  A stored record
+// of a length its file cannot hold (a fixed-length file's not its record
+// length, a variable-length file's shorter than its keys reach) was damaged
+// outside the client: 30, nothing copied, the handle where it was.
 int BtrvGetOp(int op, BtrvHandle handle, void* keyBuffer, void* record, unsigned length = 0,
               unsigned* lengthRead = nullptr);
 

@@ -15,6 +15,7 @@
 
 #include <pthread.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,7 @@ int StatusOf(int rc, int busy = kStatusRecordInUse) {
     case SQLITE_AUTH: return kStatusPermissionError;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: return kStatusNotARecordFile;
+    case SQLITE_FULL: return kStatusDiskFull;
     case SQLITE_CANTOPEN: return kStatusFileNotFound;
     default: return kStatusIoError;
   }
@@ -540,28 +542,29 @@ struct FilePath {
   std::string folded;
 };
 
+// A folder of the paths block as the system named it: a folder's name may
+// end in blanks or hold a backslash, so only trailing slashes go.
 std::string TrimFolder(std::string f) {
-  for (char& c : f) {
-    if (c == '\\') c = '/';
-  }
-  while (!f.empty() && (f.back() == ' ' || f.back() == '/')) f.pop_back();
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
   return f;
 }
 
+// Splits a path into its folder and its file name.  The name follows the
+// last slash or backslash (names written the other system's way), and its
+// trailing blanks (a name padded to its field) are not part of it; the
+// folder is taken exactly as written, so that "books " and "a\b" are the
+// folders of those names.
 int ResolvePath(const State& s, const char* path, FilePath& out) {
   if (path == nullptr) return kStatusInvalidFileName;
   std::string p(path);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
   while (!p.empty() && p.back() == ' ') p.pop_back();
-  const auto slash = p.rfind('/');
+  const auto slash = p.find_last_of("/\\");
   std::string folder;
   if (slash == std::string::npos) {
     folder = s.folders[3].empty() ? "." : s.folders[3];
     out.name = p;
   } else {
-    folder = slash == 0 ? "/" : p.substr(0, slash);
+    folder = slash == 0 ? std::string(1, p[0]) : p.substr(0, slash);
     out.name = p.substr(slash + 1);
   }
   if (out.name.empty()) return kStatusInvalidFileName;
@@ -615,12 +618,24 @@ int CreateSchema(sqlite3* db) {
   return status ? status : StatusOf(rc);
 }
 
+// Whether `file`'s write-ahead log holds anything (a commit not yet copied
+// into the database itself).
+bool LogHoldsCommits(const std::string& file) {
+  struct stat st {};
+  return stat((file + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
 // Opens `file` for reading only: as a live database when another process
 // may be writing it (its shared-memory file is there to join), else, where
-// no file can be made beside it, as an unchanging one.
+// no file can be made beside it, as an unchanging one.  An unchanging
+// database is read without its log, so a log that holds commits (a writer
+// killed, or its folder copied, before they were copied into the database)
+// is refused (kStatusLogPending): read without it, the books would lack
+// what was committed last.
 int OpenReadOnly(Database& d, const std::string& file) {
   const std::string uri = "file:" + file;
   for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+    if (std::strcmp(mode, "?immutable=1") == 0 && LogHoldsCommits(file)) return kStatusLogPending;
     if (d.db != nullptr) sqlite3_close_v2(d.db);
     d.db = nullptr;
     int rc = sqlite3_open_v2((uri + mode).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
@@ -1161,11 +1176,25 @@ void CopyKeyImage(Handle& h, unsigned char* keyBuffer) {
     key->CopyImage(reinterpret_cast<const unsigned char*>(h.image.data()), keyBuffer);
 }
 
+// Whether a stored image has a length its file allows: a fixed-length file's
+// record length, or at least what a variable-length file's keys reach.  Any
+// other image was cut short or run over outside the client (a damaged
+// database): delivered, the rest of the caller's buffer would pass for the
+// record's fields.
+bool SoundLength(const FileLayout& layout, std::size_t length) {
+  return layout.VariableLength() ? length >= layout.MinimumRecord() : length == layout.recordLength;
+}
+
 // Hands a found record to the caller and makes it current.  A record longer
-// than the buffer (22) or locked elsewhere (84) leaves the handle where it was.
+// than the buffer (22), locked elsewhere (84) or of a length its file does
+// not allow (30, nothing copied) leaves the handle where it was.
 int Deliver(Handle& h, bool lock, std::int64_t position, std::string_view image,
             unsigned char* keyBuffer, unsigned char* record, unsigned capacity,
             unsigned* lengthRead) {
+  if (!SoundLength(h.table->layout, image.size())) {
+    DropCursor(h);
+    return kStatusNotARecordFile;
+  }
   if (lengthRead != nullptr) *lengthRead = static_cast<unsigned>(image.size());
   if (image.size() > capacity) {
     std::memcpy(record, image.data(), capacity);
@@ -1957,6 +1986,24 @@ class CatalogChange {
   bool open_ = false;
 };
 
+// The bytes of a file's specification as BtrvStat gives them.
+std::size_t SpecificationSize(const FileLayout& layout) {
+  return kFileSpecSize + layout.segmentBytes.size() + layout.collating.size();
+}
+
+// Writes a file's specification, its counts 0.
+void PutSpecification(const FileLayout& layout, unsigned char* out) {
+  std::memset(out, 0, SpecificationSize(layout));
+  PutU16(out, layout.recordLength);
+  PutU16(out + 2, layout.pageSize);
+  out[4] = static_cast<unsigned char>(layout.keys.size());
+  out[5] = layout.formatVersion;
+  PutU16(out + 10, layout.fileFlags);
+  unsigned char* seg = out + kFileSpecSize;
+  std::memcpy(seg, layout.segmentBytes.data(), layout.segmentBytes.size());
+  std::memcpy(seg + layout.segmentBytes.size(), layout.collating.data(), layout.collating.size());
+}
+
 int DropFile(Database& d, std::int64_t id) {
   const std::string n = std::to_string(id);
   const int rc = Exec(d.db, "DROP TABLE f" + n + "; DELETE FROM qx_catalog WHERE id = " + n);
@@ -2135,14 +2182,26 @@ int BtrvCreate(const char* path, const void* fileSpec, const void* keySpecs, boo
   });
 }
 
+namespace {
+// The file specification of `handle` into `buffer` (BtrvStat's bytes, the
+// counts 0), and the handle into *out.
+int StatSpecification(State& s, BtrvHandle handle, void* buffer, unsigned length, Handle** out) {
+  Handle* h = Find(s, handle);
+  if (h == nullptr) return kStatusFileNotOpen;
+  if (int st = s.switches.Fail(kOpStat, h->table->folded)) return st;
+  const FileLayout& layout = h->table->layout;
+  if (buffer == nullptr || length < SpecificationSize(layout)) return kStatusDataBufferTooShort;
+  PutSpecification(layout, static_cast<unsigned char*>(buffer));
+  *out = h;
+  return kStatusOk;
+}
+}  // namespace
+
 int BtrvStat(BtrvHandle handle, void* buffer, unsigned length) {
   return Run([&](State& s) -> int {
-    Handle* h = Find(s, handle);
-    if (h == nullptr) return kStatusFileNotOpen;
-    if (int st = s.switches.Fail(kOpStat, h->table->folded)) return st;
+    Handle* h = nullptr;
+    if (int st = StatSpecification(s, handle, buffer, length, &h)) return st;
     const FileLayout& layout = h->table->layout;
-    const std::size_t need = kFileSpecSize + layout.segmentBytes.size() + layout.collating.size();
-    if (buffer == nullptr || length < need) return kStatusDataBufferTooShort;
     h->db->Refresh();
     const std::string& table = h->table->sqlName;
     std::string sql = "SELECT count(*)";
@@ -2157,23 +2216,22 @@ int BtrvStat(BtrvHandle handle, void* buffer, unsigned length) {
       return StatusOf(rc);
     }
     auto* out = static_cast<unsigned char*>(buffer);
-    std::memset(out, 0, need);
-    PutU16(out, layout.recordLength);
-    PutU16(out + 2, layout.pageSize);
-    out[4] = static_cast<unsigned char>(layout.keys.size());
-    out[5] = layout.formatVersion;
     PutU32(out + 6, static_cast<std::uint32_t>(sqlite3_column_int64(st, 0)));
-    PutU16(out + 10, layout.fileFlags);
     unsigned char* seg = out + kFileSpecSize;
-    std::memcpy(seg, layout.segmentBytes.data(), layout.segmentBytes.size());
     for (std::size_t k = 0; k < layout.keys.size(); ++k) {
       const auto distinct = static_cast<std::uint32_t>(sqlite3_column_int64(st, static_cast<int>(k) + 1));
       for (std::size_t i = 0; i < layout.keys[k].segments.size(); ++i, seg += kKeySegmentSize)
         PutU32(seg + 6, distinct);
     }
-    std::memcpy(seg, layout.collating.data(), layout.collating.size());
     sqlite3_finalize(st);
     return kStatusOk;
+  });
+}
+
+int BtrvGetSpecification(BtrvHandle handle, void* buffer, unsigned length) {
+  return Run([&](State& s) -> int {
+    Handle* h = nullptr;
+    return StatSpecification(s, handle, buffer, length, &h);
   });
 }
 
@@ -2282,6 +2340,7 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4) {
     DropCursor(*h);
     const std::int64_t position = GetU32(position4);
     if (const KnownImage* known = KnownRow(*h->db, *h->table, position)) {
+      if (!SoundLength(h->table->layout, known->image.size())) return kStatusNotARecordFile;
       h->image = known->image;
     } else {
       sqlite3_stmt* st = h->table->byPosition;
@@ -2290,6 +2349,7 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4) {
       const int rc = sqlite3_step(st);
       if (rc == SQLITE_DONE) return kStatusInvalidPosition;
       if (rc != SQLITE_ROW) return StatusOf(rc);
+      if (!SoundLength(h->table->layout, ColumnBlob(st, 0).size())) return kStatusNotARecordFile;
       h->image.assign(ColumnBlob(st, 0));
       RememberRow(*h->db, *h->table, position, h->image);
     }

@@ -23,8 +23,8 @@ constexpr int kFolderField = 1;
 constexpr int kFieldWidth = kFolderFieldSize - 1;
 
 struct OpenContext {
-  // The folder offered, as the file system names it, when the screen cannot
-  // show it (letters outside code page 437 show as "?"), and the text the
+  // The folder offered (the command line's), as given, and, when the screen
+  // cannot show it (letters outside code page 437 show as "?"), the text the
   // field shows for it: left as shown, the field means that folder.
   std::string offered;
   std::string shownForOffered;
@@ -35,8 +35,8 @@ void Refuse(const std::string& text) {
   MsgBoxShowStyle(0, oem::FromUtf8(text).c_str(), GetCaption(kCaptionError), kMsgStyleError, 101);
 }
 
-// The folder as the user means it: "~" is the home folder, trailing slashes
-// go, blanks around it go.
+// The folder typed as the user means it: "~" is the home folder, trailing
+// slashes go, blanks around it go (the field pads it with blanks).
 std::string Normalised(std::string path) {
   const char* blanks = " \t";
   std::size_t from = path.find_first_not_of(blanks);
@@ -100,8 +100,12 @@ void Adopt(const std::string& path) {
 int OnAccept(Form* form, KeyCode) {
   auto* ctx = static_cast<OpenContext*>(form->context);
   const std::string typed = FieldText(form, kFolderField);
-  const bool asShown = !ctx->offered.empty() && typed == ctx->shownForOffered;
-  const std::string path = Normalised(asShown ? ctx->offered : oem::ToUtf8(typed));
+  std::string path = Normalised(oem::ToUtf8(typed));
+  // The folder offered, left as the field shows it, is opened as given: the
+  // screen may not show its letters, and its name may end in a blank, which
+  // the field cannot tell from its padding.
+  const bool asShown = !ctx->shownForOffered.empty() && typed == ctx->shownForOffered;
+  if (!ctx->offered.empty() && (asShown || path == Normalised(ctx->offered))) path = ctx->offered;
   if (!CheckFolder(path)) return 0;
   ctx->chosen = path;
   return 1;
@@ -110,6 +114,7 @@ int OnAccept(Form* form, KeyCode) {
 // Runs the screen; the folder chosen, or "" after Esc.
 std::string AskFolder(const std::string& offered) {
   OpenContext ctx;
+  ctx.offered = offered;
   TagFormField fields[] = {{}, {}};
   fields[0].number = kFolderField;
   fields[0].row = 3;
@@ -157,8 +162,8 @@ int OpenCompany(bool escEnds) {
     // Nobody is there to answer a question: the folder given must do.
     if (offered.empty())
       Refuse("A command-only start needs the company folder on its command line.");
-    else if (CheckFolder(Normalised(offered)))
-      path = Normalised(offered);
+    else if (CheckFolder(offered))
+      path = offered;
   } else {
     path = AskFolder(offered);
   }

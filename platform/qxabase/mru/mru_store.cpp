@@ -31,6 +31,7 @@ void (*g_saveStepHook)(int) = nullptr;
 const char* ReasonOf(int status) {
   switch (status) {
     case kStatusIoError: return "the disk could not be read or written";
+    case kStatusDiskFull: return "the disk is full";
     case kStatusFileNotFound: return "its folder cannot be found";
     case kStatusWrongLayout: return "its records are not laid out as this program expects";
     case kStatusNotARecordFile: return "the company's record database is damaged";
@@ -84,22 +85,10 @@ struct TransactionGuard {
   }
 };
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-// 0 when the open file has the dictionary's record length and keys.
-int CheckLayout(BtrvHandle handle, const std::vector<std::uint8_t>& expected) {
-  std::vector<std::uint8_t> stat(kFileSpecSize + 24 * 8 * kKeySegmentSize + kCollatingSequenceSize);
-  const int status = BtrvStat(handle, stat.data(), static_cast<unsigned>(stat.size()));
-  if (status == kStatusDataBufferTooShort) return kStatusWrongLayout;
-  if (status != kStatusOk) return status;
-  if (U16(&stat[0]) != U16(&expected[0]) || stat[4] != expected[4]) return kStatusWrongLayout;
-  for (std::size_t at = kFileSpecSize; at < expected.size(); at += kKeySegmentSize) {
-    // Position, length and flags, and the type; the distinct-value count differs.
-    if (std::memcmp(&stat[at], &expected[at], 6) != 0 || stat[at + 10] != expected[at + 10]) {
-      return kStatusWrongLayout;
-    }
-  }
-  return kStatusOk;
+// 0 when the open store has the dictionary's record length and keys.
+int CheckLayout(BtrvHandle handle) {
+  const int status = FileLayoutCheck(handle, records::kFileReportMru);
+  return status == kStatusNotARecordFile ? kStatusWrongLayout : status;
 }
 
 // Opens the store; with `create`, makes it first when it does not exist.
@@ -122,7 +111,7 @@ int OpenStore(HandleGuard* guard, bool create) {
     guard->handle = 0;
     return status;
   }
-  return CheckLayout(guard->handle, spec);
+  return CheckLayout(guard->handle);
 }
 
 // The key image of (user, key, field): the record's first 65 bytes.

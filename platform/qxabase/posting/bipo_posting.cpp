@@ -409,7 +409,7 @@ int PostBiPoTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, BtrvH
       headerKey[0] = header->typeLetter;
       std::memcpy(headerKey.data() + 1, header->transactionNumber, sizeof header->transactionNumber);
       std::memcpy(headerKey.data() + 12, &part, sizeof part);
-      status = lookup.Find(headerKey, &stored);
+      status = lookup.Find(headerKey, &stored, sizeof stored);
       if (status != kStatusOk) return Fail(work, headerFileNo, kOpGetEqual, status);
       status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     }

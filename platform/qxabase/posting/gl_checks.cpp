@@ -151,9 +151,7 @@ CBaseCheckReg::~CBaseCheckReg() {
 
 int CBaseCheckReg::Open() {
   if (handle_ != 0) return kStatusOk;
-  const char* path = FilePathGet(records::kFileCheckRegister);
-  if (*path == '\0') return kStatusFileNotFound;
-  return BtrvOpen(&handle_, path, kOpenNormal, 0);
+  return FileOpenByNumber(&handle_, records::kFileCheckRegister);
 }
 
 bool CBaseCheckReg::InsertReg(const TagCheckRegister* entry) {

@@ -53,14 +53,14 @@ std::string Capitals(std::string_view text) {
 // walk is on, else found by key 0 with the handle's key and place kept.
 int RewriteHeader(BtrvHandle handle, TagGLHeader* header, TagPostWork* work) {
   if (IsWalkedHeader(handle, *header)) {
-    const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, header, 0);
+    const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, header, sizeof *header);
     return status ? Fail(work, records::kFileGLHeaders, kOpUpdate, status) : kStatusOk;
   }
   KeyLookup lookup(handle);
   TagGLHeader stored{};
-  int status = lookup.Find(TransactionKey(*header), &stored);
+  int status = lookup.Find(TransactionKey(*header), &stored, sizeof stored);
   if (status != kStatusOk) return Fail(work, records::kFileGLHeaders, kOpGetEqual, status);
-  status = BtrvWriteOp(kOpUpdate, handle, nullptr, header, 0);
+  status = BtrvWriteOp(kOpUpdate, handle, nullptr, header, sizeof *header);
   if (status != kStatusOk) return Fail(work, records::kFileGLHeaders, kOpUpdate, status);
   return kStatusOk;
 }
@@ -170,7 +170,7 @@ int GLTranDetailCreate(BtrvHandle headers, TagGLHeader* header, TagPostWork* wor
     if (header == nullptr) return Fail(work, records::kFileGLHeaders, kOpInsert, kStatusInvalidOperation);
     const RunState& r = Run();
     const auto sequence = r.sequenceOf.find(std::string(header->journalCode, 7));
-    int status = BtrvWriteOp(kOpInsert, headers, nullptr, header, 0);
+    int status = BtrvWriteOp(kOpInsert, headers, nullptr, header, sizeof *header);
     // A number typed in entry may stand in the journal's sequence: the next
     // free one is taken (never reused: the sequence moves past it).
     for (int attempt = 0;
@@ -180,7 +180,7 @@ int GLTranDetailCreate(BtrvHandle headers, TagGLHeader* header, TagPostWork* wor
       std::memcpy(journal, header->journalCode, 7);
       const int drawn = NextTranNumber(kOpUpdate, sequence->second, journal, header->transactionNumber);
       if (drawn != kStatusOk) return Fail(work, records::kFileTranSequences, kOpUpdate, drawn);
-      status = BtrvWriteOp(kOpInsert, headers, nullptr, header, 0);
+      status = BtrvWriteOp(kOpInsert, headers, nullptr, header, sizeof *header);
     }
     SetKey(work, TransactionKey(*header));
     if (status != kStatusOk) return Fail(work, records::kFileGLHeaders, kOpInsert, status);
@@ -388,7 +388,7 @@ int PostGLTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, const T
     } else {
       KeyLookup lookup(headers);
       TagGLHeader stored{};
-      status = lookup.Find(tranKey, &stored);
+      status = lookup.Find(tranKey, &stored, sizeof stored);
       if (status != kStatusOk) return Fail(work, records::kFileGLHeaders, kOpGetEqual, status);
       status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
       if (status != kStatusOk) return Fail(work, records::kFileGLHeaders, kOpDelete, status);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "posting_internal.h"
+#include "qxabase/files.h"
 #include "qxabase/posting.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -33,7 +34,7 @@ int ReadByCode(BtrvHandle handle, int fileNo, const char* code, void* record, Ta
   // rewrite); the handle keeps its key.
   const int savedKey = BtrvGetKey(handle);
   if (savedKey > 0) BtrvSetKey(handle, 0, -1);
-  const int status = BtrvGetOp(kOpGetEqual, handle, key.data(), record, 0);
+  const int status = BtrvGetOp(kOpGetEqual, handle, key.data(), record, FileRecordLength(fileNo));
   if (savedKey > 0) BtrvSetKey(handle, savedKey, -1);
   return Fail(work, fileNo, kOpGetEqual, status);
 }
@@ -53,7 +54,7 @@ int PostReadAccount(int /*mode*/, BtrvHandle accounts, const char* account, void
     auto& known = Run().accountAt;
     if (const auto at = known.find(text); at != known.end() && accountRecord != nullptr) {
       std::memcpy(accountRecord, &at->second, 4);
-      if (BtrvGetOp(kOpGetDirect, accounts, nullptr, accountRecord, 0) == kStatusOk &&
+      if (BtrvGetOp(kOpGetDirect, accounts, nullptr, accountRecord, sizeof(records::GLAccount)) == kStatusOk &&
           Trim(static_cast<const records::GLAccount*>(accountRecord)->code) == text) {
         Clear(work);
         SetKey(work, text);

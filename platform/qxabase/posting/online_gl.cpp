@@ -35,9 +35,7 @@ constexpr int kReceivables = 1;
 
 int OpenOwn(int fileNo, BtrvHandle* handle) {
   if (*handle != 0) return kStatusOk;
-  const char* path = FilePathGet(fileNo);
-  if (path == nullptr || *path == '\0') return kStatusFileNotFound;
-  return BtrvOpen(handle, path, kOpenNormal, 0);
+  return FileOpenByNumber(handle, fileNo);
 }
 
 // A comment line's code: it begins with 'C' and names no account on file.
@@ -153,7 +151,7 @@ bool CBaseGL::ReadGLHeader(const char* key, TagGLHeader* header) {
     if (key == nullptr || header == nullptr || *key == '\0') return (result_ = kStatusKeyNotFound) == kStatusOk;
     if (const int status = Open(); status != kStatusOk) return (result_ = status) == kStatusOk;
     KeyLookup lookup(glHeaders_);
-    result_ = lookup.Find(std::string(key, 18), header);
+    result_ = lookup.Find(std::string(key, 18), header, sizeof *header);
     return result_ == kStatusOk;
   } catch (...) {
     result_ = kStatusIoError;

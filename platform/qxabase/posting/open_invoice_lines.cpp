@@ -120,7 +120,7 @@ int OpenInvoiceLineDelete(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle l
     // A settled invoice keeps no header.
     KeyLookup lookup(headers);
     records::OpenInvoiceHeader header{};
-    int status = lookup.Find(InvoiceKey(line), &header);
+    int status = lookup.Find(InvoiceKey(line), &header, sizeof header);
     if (status == kStatusOk) status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     return status == kStatusKeyNotFound ? kStatusOk : status;
   }
@@ -152,7 +152,7 @@ int OpenInvoiceLineRewrite(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle 
   if (leavesNone) {
     KeyLookup lookup(headers);
     records::OpenInvoiceHeader header{};
-    int status = lookup.Find(InvoiceKey(stored), &header);
+    int status = lookup.Find(InvoiceKey(stored), &header, sizeof header);
     if (status == kStatusOk) status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     if (status != kStatusOk && status != kStatusKeyNotFound) return status;
   }

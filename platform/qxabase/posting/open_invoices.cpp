@@ -49,9 +49,7 @@ bool SameInvoice(const TagOpenInvoice& a, const TagOpenInvoice& b) {
 double FromCents(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 int OpenOwn(int fileNo, BtrvHandle* handle) {
-  const char* path = FilePathGet(fileNo);
-  if (path == nullptr || *path == '\0') return kStatusFileNotFound;
-  return BtrvOpen(handle, path, kOpenNormal, 0);
+  return FileOpenByNumber(handle, fileNo);
 }
 
 }  // namespace
@@ -136,7 +134,7 @@ bool QxOIHeader::UpdateDtlModification(const TagOpenInvoice* line) {
 int QxOIHeader::Apply(const TagOpenInvoice& line, std::int64_t balanceCents, std::int64_t amountCents) {
   KeyLookup lookup(headers_);
   OpenInvoiceHeader header{};
-  int status = lookup.Find(InvoiceKey(line), &header);
+  int status = lookup.Find(InvoiceKey(line), &header, sizeof header);
   if (status == kStatusKeyNotFound) return RebuildHeader(line);
   if (status != kStatusOk) return status;
   if (status = RecordAmountsCheck(headerFileNo_, &header, sizeof header); status != kStatusOk) return status;

@@ -165,8 +165,8 @@ class KeyLookup {
   ~KeyLookup();
   KeyLookup(const KeyLookup&) = delete;
   KeyLookup& operator=(const KeyLookup&) = delete;
-  // Get-equal on key 0 into `record`; the status.
-  int Find(const std::string& key, void* record);
+  // Get-equal on key 0 into `record` (`length` bytes); the status.
+  int Find(const std::string& key, void* record, unsigned length);
   // Puts the key number and place back (the destructor does it too).
   void Restore();
 

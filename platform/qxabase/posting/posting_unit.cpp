@@ -201,11 +201,11 @@ KeyLookup::KeyLookup(BtrvHandle handle) : handle_(handle), savedKey_(BtrvGetKey(
 
 KeyLookup::~KeyLookup() { Restore(); }
 
-int KeyLookup::Find(const std::string& key, void* record) {
+int KeyLookup::Find(const std::string& key, void* record, unsigned length) {
   if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
   std::string buffer = key;
   buffer.resize(255, '\0');
-  return BtrvGetOp(kOpGetEqual, handle_, buffer.data(), record, 0);
+  return BtrvGetOp(kOpGetEqual, handle_, buffer.data(), record, length);
 }
 
 void KeyLookup::Restore() {

@@ -43,7 +43,7 @@ int PostRecordStore(BtrvHandle handle, int fileNo, const void* record, TagPostWo
   return Guarded(work, fileNo, kOpUpdate, [&]() -> int {
     Clear(work);
     if (record == nullptr) return Fail(work, fileNo, kOpUpdate, kStatusInvalidOperation);
-    const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record, 0);
+    const int status = BtrvWriteOp(kOpUpdate, handle, nullptr, record, FileRecordLength(fileNo));
     return status == kStatusOk ? kStatusOk : Fail(work, fileNo, kOpUpdate, status);
   });
 }
@@ -97,9 +97,8 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int /*rese
       return Fail(work, records::kFileInventoryTransactions, kOpInsert, kStatusInvalidOperation);
     RunState& r = Run();
     if (r.activitySequences == 0) {
-      const char* path = FilePathGet(records::kFileTranSequences);
-      if (path == nullptr || *path == '\0') return Fail(work, records::kFileTranSequences, kOpGetEqual, kStatusFileNotFound);
-      if (const int status = BtrvOpen(&r.activitySequences, path, kOpenNormal, 0); status != kStatusOk) {
+      if (const int status = FileOpenByNumber(&r.activitySequences, records::kFileTranSequences);
+          status != kStatusOk) {
         r.activitySequences = 0;
         return Fail(work, records::kFileTranSequences, kOpGetEqual, status);
       }

@@ -104,7 +104,8 @@ int PostRecPayTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle details, B
     if (!IsWalkedRecPayHeader(headers, headerFileNo, *header)) {
       KeyLookup lookup(headers);
       TagRecPayHeader stored{};
-      status = lookup.Find(std::string(header->transactionNumber, sizeof header->transactionNumber), &stored);
+      status = lookup.Find(std::string(header->transactionNumber, sizeof header->transactionNumber), &stored,
+                           sizeof stored);
       if (status != kStatusOk) return Fail(work, headerFileNo, kOpGetEqual, status);
       status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     } else {

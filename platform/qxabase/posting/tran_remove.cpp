@@ -67,7 +67,8 @@ int KeyedRecordRemove(BtrvHandle handle, int fileNo, const void* record, std::si
     }
   }
   KeyLookup lookup(handle);
-  int status = lookup.Find(std::string(static_cast<const char*>(record), n), current.data());
+  int status = lookup.Find(std::string(static_cast<const char*>(record), n), current.data(),
+                           static_cast<unsigned>(current.size()));
   if (status != kStatusOk) return Fail(work, fileNo, kOpGetEqual, status);
   status = BtrvWriteOp(kOpDelete, handle, nullptr, nullptr, 0);
   return status == kStatusOk ? kStatusOk : Fail(work, fileNo, kOpDelete, status);

@@ -71,7 +71,7 @@ int AuditLog::RegTransactionLog(int entityType, int changeType, const char* refe
   const char* path = FilePathGet(records::kFileAuditLog);
   if (handle_ != 0 && path_ != path) Close();
   if (handle_ == 0) {
-    const int status = BtrvOpen(&handle_, path, kOpenNormal, 0);
+    const int status = FileOpenByNumber(&handle_, records::kFileAuditLog);
     if (status != kStatusOk) {
       handle_ = 0;
       MsgRecordError(status, 1, kErrorOpOpen, records::kFileAuditLog, 0);

@@ -179,7 +179,7 @@ int OpenListedFiles(FileSet* set, const int* list, int n, int* failedFile) {
   for (int i = 0; i < n; ++i) {
     const int number = list[i] & ~kFileModeMask;
     BtrvHandle h = 0;
-    const int status = BtrvOpen(&h, PathOf(number).c_str(), OpenModeOf(list[i]), 0);
+    const int status = FileOpenByNumber(&h, list[i]);
     if (status != kStatusOk) {
       FileSetClose(set);
       *failedFile = number;
@@ -239,6 +239,86 @@ void FileSetClose(FileSet* set) {
   set->count = 0;
 }
 
+// --- One file ------------------------------------------------------------------------------
+
+namespace {
+
+std::uint16_t U16At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// What the last refused layout was, for the error box that tells of it.
+struct LayoutProblem {
+  int fileNo = 0;
+  std::string text;
+};
+LayoutProblem& LastLayoutProblem() {
+  static LayoutProblem problem;
+  return problem;
+}
+
+// How the stored specification `stored` differs from the dictionary's
+// `expected`: "" when it does not.  The counts (record count, distinct
+// values) and the page size are not part of a layout.
+std::string LayoutDifference(const std::vector<std::uint8_t>& stored, const std::vector<std::uint8_t>& expected) {
+  if (U16At(stored, 0) != U16At(expected, 0))
+    return "its records are " + std::to_string(U16At(stored, 0)) + " bytes long, this program's " +
+           std::to_string(U16At(expected, 0)) + ".";
+  if (U16At(stored, 10) != U16At(expected, 10))
+    return (U16At(stored, 10) & kFileFlagVariableLength ? std::string("its records vary in length, this program's do not.")
+                                                        : std::string("its records do not vary in length, this program's do."));
+  if (stored[4] != expected[4])
+    return "it has " + std::to_string(stored[4]) + " keys, this program's " + std::to_string(expected[4]) + ".";
+  for (std::size_t at = kFileSpecSize; at < expected.size(); at += kKeySegmentSize) {
+    // Position, length, flags, type and null value of each key segment.
+    if (std::memcmp(&stored[at], &expected[at], 6) != 0 || stored[at + 10] != expected[at + 10] ||
+        stored[at + 11] != expected[at + 11])
+      return "its keys are not this program's.";
+  }
+  return "";
+}
+
+}  // namespace
+
+int FileLayoutCheck(BtrvHandle handle, int fileNo) {
+  const records::FileDef* def = records::FindFile(fileNo & ~kFileModeMask);
+  if (def == nullptr) return kStatusOk;
+  const std::vector<std::uint8_t> expected = records::CreateSpecification(*def);
+  // Room for the dictionary's specification only: a stored one that needs
+  // more (more key segments, a collating sequence) differs already.
+  std::vector<std::uint8_t> stored(expected.size(), 0);
+  const int status = BtrvGetSpecification(handle, stored.data(), static_cast<unsigned>(stored.size()));
+  if (status != kStatusOk && status != kStatusDataBufferTooShort) return status;
+  std::string difference = status == kStatusDataBufferTooShort ? "its keys are not this program's." : "";
+  if (difference.empty()) difference = LayoutDifference(stored, expected);
+  if (difference.empty()) return kStatusOk;
+  LastLayoutProblem() = {def->number, "The file " + std::string(def->name) + " is not laid out as this program "
+                                          "expects: " + difference};
+  return kStatusNotARecordFile;
+}
+
+int FileOpenByNumber(BtrvHandle* handle, int fileNo) {
+  if (handle == nullptr) return kStatusInvalidOperation;
+  *handle = 0;
+  const std::string path = PathOf(fileNo & ~kFileModeMask);
+  if (path.empty()) return kStatusFileNotFound;
+  BtrvHandle h = 0;
+  if (const int status = BtrvOpen(&h, path.c_str(), OpenModeOf(fileNo), 0); status != kStatusOk) return status;
+  if (const int status = FileLayoutCheck(h, fileNo); status != kStatusOk) {
+    BtrvClose(h);
+    return status;
+  }
+  *handle = h;
+  return kStatusOk;
+}
+
+namespace qxb {
+std::string LayoutProblemText(int fileNo) {
+  const LayoutProblem& p = LastLayoutProblem();
+  return p.fileNo == (fileNo & ~kFileModeMask) ? p.text : std::string();
+}
+}  // namespace qxb
+
 // --- Paths and names ---------------------------------------------------------------------
 
 const char* FilePathGet(int fileNo) {
@@ -257,6 +337,11 @@ int FilePathGet(int fileNo, char* out, int size) {
   if (path.empty() || path.size() >= static_cast<std::size_t>(size)) return -1;
   std::memcpy(out, path.c_str(), path.size() + 1);
   return 0;
+}
+
+unsigned FileRecordLength(int fileNo) {
+  const records::FileDef* f = records::FindFile(fileNo & ~kFileModeMask);
+  return f ? f->recordLength : 0;
 }
 
 const char* FileTableName(int fileNo) {

@@ -55,6 +55,10 @@ std::string RecordErrorTextFor(int status, int operation, const std::string& fil
 // for an unknown name.
 bool TempFileKeys(const std::string& name, int* keyCount, std::vector<std::uint8_t>* segments);
 
+// What FileLayoutCheck last found wrong with file `fileNo`'s layout (a line
+// for its error box), or "" (files.cpp).
+std::string LayoutProblemText(int fileNo);
+
 // Forgets the cached system settings (settings.cpp).
 void ForgetSystemSettings();
 

@@ -11,6 +11,7 @@
 
 #include "oemtext.h"
 #include "qxabase/bipo_posting.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "qxabase/unposted.h"
 #include "ravadodo.h"
@@ -119,7 +120,20 @@ struct HeaderList {
   BtrvHandle handle = 0;
   void* record = nullptr;
   bool purchasing = false;
+  unsigned length = 0;  // of `record`: the kind's header record
 };
+
+// The record length of a header of `kind` (receivables and payables, billing
+// and purchasing headers share theirs).
+unsigned HeaderLength(HeaderKind kind) {
+  switch (kind) {
+    case HeaderKind::kRecPay: return FileRecordLength(records::kFileReceivablesHeaders);
+    case HeaderKind::kAssembly: return FileRecordLength(records::kFileAssemblyHeaders);
+    case HeaderKind::kCash: return FileRecordLength(records::kFileCashHeaders);
+    case HeaderKind::kBiPo: return FileRecordLength(records::kFileBillingHeaders);
+  }
+  return 0;
+}
 
 // The transaction number typed as its key form: right-justified in 10
 // characters, as the entry screens store it, then a blank.
@@ -206,19 +220,19 @@ int FetchHeader(SearchList* list, int op, std::int64_t* bookmark, const char* te
   char key[255] = {};
   int status = kStatusOk;
   switch (op) {
-    case kSearchFirst: status = BtrvGetOp(kOpGetFirst, h->handle, key, h->record, 0); break;
-    case kSearchLast: status = BtrvGetOp(kOpGetLast, h->handle, key, h->record, 0); break;
+    case kSearchFirst: status = BtrvGetOp(kOpGetFirst, h->handle, key, h->record, h->length); break;
+    case kSearchLast: status = BtrvGetOp(kOpGetLast, h->handle, key, h->record, h->length); break;
     case kSearchNext:
     case kSearchPrev:
-      status = ReadAt(h->handle, *bookmark, h->record, 0);
+      status = ReadAt(h->handle, *bookmark, h->record, h->length);
       if (status == kStatusOk)
-        status = BtrvGetOp(op == kSearchNext ? kOpGetNext : kOpGetPrevious, h->handle, key, h->record, 0);
+        status = BtrvGetOp(op == kSearchNext ? kOpGetNext : kOpGetPrevious, h->handle, key, h->record, h->length);
       break;
     case kSearchSeek:
       SeekKey(*h, text, key);
-      status = BtrvGetOp(kOpGetGreaterOrEqual, h->handle, key, h->record, 0);
+      status = BtrvGetOp(kOpGetGreaterOrEqual, h->handle, key, h->record, h->length);
       break;
-    case kSearchFetch: status = ReadAt(h->handle, *bookmark, h->record, 0); break;
+    case kSearchFetch: status = ReadAt(h->handle, *bookmark, h->record, h->length); break;
     default: return 1;
   }
   if (status != kStatusOk) return 1;
@@ -234,7 +248,7 @@ int PickHeader(HeaderKind kind, const char* text, BtrvHandle header, void* recor
   if (header == 0 || record == nullptr) return 0;
   BtrvKeyScope keeper(header);
   BtrvSetKey(header, 0, -1);
-  HeaderList h{kind, header, record, purchasing};
+  HeaderList h{kind, header, record, purchasing, HeaderLength(kind)};
   SearchList list;
   list.top = top;
   list.left = left;
@@ -249,7 +263,7 @@ int PickHeader(HeaderKind kind, const char* text, BtrvHandle header, void* recor
   list.initialText = start.c_str();
   if (SearchListRun(&list) != 0) return 0;
   // The list has left the source on the row chosen; read it whole once more.
-  return ReadAt(header, list.chosen, record, 0) == kStatusOk ? 1 : 0;
+  return ReadAt(header, list.chosen, record, h.length) == kStatusOk ? 1 : 0;
 }
 
 }  // namespace

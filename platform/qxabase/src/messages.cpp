@@ -247,6 +247,7 @@ const char* StatusMeaning(int status) {
     case kStatusModifiableKey: return "a key that may not change was changed";
     case kStatusInvalidFileName: return "the file name is not valid";
     case kStatusFileNotFound: return "the file does not exist";
+    case kStatusDiskFull: return "the disk is full";
     case kStatusKeyBufferTooShort: return "the key is too long";
     case kStatusDataBufferTooShort: return "the record is longer than expected";
     case kStatusInvalidRecordLength: return "the record length is not valid";
@@ -265,6 +266,9 @@ const char* StatusMeaning(int status) {
     case kStatusRecordInUse: return "another user is working with the record";
     case kStatusFileInUse: return "another user has the file open";
     case kStatusPermissionError: return "the operating system refused access to the file";
+    case kStatusLogPending:
+      return "the company's last changes are still in its log, which cannot be taken into its books where "
+             "they may only be read";
     case -6: return "the company folder cannot be opened";
     case kStatusDamagedRecord: return "a record holds an amount that cannot be right: the record is damaged";
     default: return "the record manager reported an error";
@@ -318,6 +322,10 @@ const char* StatusAdvice(int status) {
     case kStatusNotARecordFile:
       return "Check that the company folder is the right one; a damaged company is restored from its backup.";
     case kStatusDamagedRecord: return "Correct the record, or restore the company from its backup.";
+    case kStatusDiskFull: return "Make room on the disk that holds the company, then try again.";
+    case kStatusLogPending:
+      return "Open the company once where it may be written (its log is then taken into its books), "
+             "then use it here.";
     case kStatusIoError:
     case kStatusPermissionError: return "Check the disk and the rights on the company folder.";
     default: return nullptr;
@@ -476,6 +484,14 @@ int MsgTextShow(const char* const* lines, int count, int, int style, int caption
 // --- Record-manager errors -------------------------------------------------------------------
 
 std::string RecordErrorText(int status, int operation, int fileNo) {
+  if (fileNo == 0) {
+    // No file of its own (a transaction spans every file it wrote): the
+    // company's database is what failed.
+    const std::string company = SharedAppBlockGet()->companyPath;
+    std::string books = "the company's books";
+    if (!company.empty()) books += " (" + qxb::JoinPath(company, kRecordDatabaseName) + ")";
+    return qxb::RecordErrorTextFor(status, operation, books, "");
+  }
   std::string file = "file " + std::to_string(fileNo);
   const char* name = FileTableName(fileNo);
   if (name && *name) file += std::string(" (") + name + ")";
@@ -486,6 +502,9 @@ std::string RecordErrorText(int status, int operation, int fileNo) {
   const std::size_t slash = path.rfind('/');
   if (status == kStatusNotARecordFile && slash != std::string::npos)
     detail = "The database: " + qxb::JoinPath(path.substr(0, slash), kRecordDatabaseName);
+  if (status == kStatusNotARecordFile) {
+    if (const std::string layout = qxb::LayoutProblemText(fileNo); !layout.empty()) detail = layout;
+  }
   if (status == kStatusDamagedRecord) detail = DamagedRecord().text;
   return qxb::RecordErrorTextFor(status, operation, file, detail);
 }

@@ -8,7 +8,7 @@
 bool AutoComplete::Purge() {
   purged_ = 0;
   BtrvHandle h = 0;
-  result_ = BtrvOpen(&h, FilePathGet(records::kFileAutoComplete), kOpenNormal, 0);
+  result_ = FileOpenByNumber(&h, records::kFileAutoComplete);
   if (result_ != kStatusOk) return false;
   long removed = 0;
   {
@@ -35,8 +35,8 @@ CBaseQuotes::~CBaseQuotes() { TableClose(); }
 
 bool CBaseQuotes::TableOpen() {
   TableClose();
-  result_ = BtrvOpen(&headers_, FilePathGet(records::kFileQuoteHeaders), kOpenNormal, 0);
-  if (result_ == kStatusOk) result_ = BtrvOpen(&lines_, FilePathGet(records::kFileQuoteLines), kOpenNormal, 0);
+  result_ = FileOpenByNumber(&headers_, records::kFileQuoteHeaders);
+  if (result_ == kStatusOk) result_ = FileOpenByNumber(&lines_, records::kFileQuoteLines);
   if (result_ != kStatusOk) TableClose();
   return result_ == kStatusOk;
 }

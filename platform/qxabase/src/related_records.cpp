@@ -100,8 +100,7 @@ CQxRelatedTable::~CQxRelatedTable() { Close(); }
 
 bool CQxRelatedTable::Open() {
   Close();
-  const char* path = FilePathGet(relatedFileNo_);
-  result_ = *path == '\0' ? kStatusFileNotFound : BtrvOpen(&handle_, path, kOpenNormal, 0);
+  result_ = FileOpenByNumber(&handle_, relatedFileNo_);
   own_ = result_ == kStatusOk;
   if (!own_) handle_ = 0;
   return own_;

@@ -74,9 +74,7 @@ int ReadQuiet(int op, BtrvHandle handle, unsigned length, const char* key, void*
   std::memset(buffer, 0, length);
   BtrvHandle own = 0;
   if (handle == 0) {
-    const char* path = FilePathGet(records::kFileSettings);
-    if (!*path) return kStatusFileNotFound;
-    const int status = BtrvOpen(&own, path, kOpenNormal, 0);
+    const int status = FileOpenByNumber(&own, records::kFileSettings);
     if (status != kStatusOk) return status;
     handle = own;
   }

@@ -13,17 +13,8 @@ CDbTable::~CDbTable() { Close(); }
 int CDbTable::Open(int fileNo, int mode, int) {
   Close();
   const int number = fileNo & ~kFileModeMask;
-  int openMode = kOpenNormal;
-  switch ((mode | fileNo) & kFileModeMask) {
-    case kFileModeShared: openMode = kOpenShared; break;
-    case kFileModeReadOnly: openMode = kOpenReadOnly; break;
-    case kFileModeExclusive: openMode = kOpenExclusive; break;
-    default: break;
-  }
-  const char* path = FilePathGet(number);
-  if (!*path) return kStatusFileNotFound;
   BtrvHandle h = 0;
-  const int status = BtrvOpen(&h, path, openMode, 0);
+  const int status = FileOpenByNumber(&h, number | ((mode | fileNo) & kFileModeMask));
   if (status != kStatusOk) return status;
   handle_ = h;
   fileNo_ = number;

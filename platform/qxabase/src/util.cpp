@@ -31,7 +31,7 @@ bool ReadTextFile(const std::string& path, std::string* text) {
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (path.empty()) return std::string(name);
-  if (path.back() != '/' && path.back() != '\\') path += '/';
+  if (path.back() != '/') path += '/';
   path += name;
   return path;
 }

@@ -7,6 +7,7 @@
 
 #include "btrvc.h"
 #include "qxabase/app_block.h"
+#include "qxabase/files.h"
 #include "qxabase/startup.h"
 #include "records/dictionary.h"
 
@@ -56,6 +57,7 @@ int CompanyPathOpen(int fileNo, const char* path, int* error, int* status) {
   if (int s = f.Open(file); s != kStatusOk) {
     return s == kStatusFileNotFound ? fail(kCompanyPathNoCompany, s) : fail(kCompanyPathRecordError, s);
   }
+  if (int s = FileLayoutCheck(f.handle(), fileNo); s != kStatusOk) return fail(kCompanyPathRecordError, s);
   if (error) *error = kCompanyPathOk;
   if (status) *status = 0;
   return 1;

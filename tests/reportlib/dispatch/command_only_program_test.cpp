@@ -287,6 +287,35 @@ TEST_F(CommandOnlyTest, ACompanyWithoutItsLockFileGetsItBackAndRuns) {
   EXPECT_TRUE(fs::exists(company_ / "qxrecords.lock"));
 }
 
+// The folder of the command line is the company, as given: a folder whose
+// name ends in a blank, or holds a backslash, is that folder and not the
+// one its name would be without (which is there too, and stays as it was).
+TEST_F(CommandOnlyTest, TheCompanyFolderIsTheOneGivenEvenWithABlankOrABackslash) {
+  const struct Case {
+    const char* name;
+    const char* given;
+    const char* other;
+  } cases[] = {
+      {"a blank at the end", "books ", "books"},
+      {"a backslash", "a\\b", "a/b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path given = dir_ / c.given, other = dir_ / c.other;
+    Load(given);
+    Load(other);
+    const std::string otherBefore = ReadBytes(other / kRecordDatabaseName);
+    const qxtest::Run run = Command(320, "", "F10 Enter", given);
+    EXPECT_EQ(0, run.status) << run.transcript << run.errors;
+    EXPECT_NE(std::string::npos, run.transcript.find("2 transactions posted.")) << run.transcript;
+    int posted = 0;
+    for (const auto& h : qxtest::StoredRecords<records::TagGLHeader>(given, records::kFileGLHeaders))
+      posted += h.postedFlag == 'Y';
+    EXPECT_EQ(posted, 2) << "the folder given was posted";
+    EXPECT_EQ(otherBefore, ReadBytes(other / kRecordDatabaseName)) << "the other folder was written";
+  }
+}
+
 TEST_F(CommandOnlyTest, ACompanyInAReadOnlyFolderIsRefusedAndNotWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string before = ReadBytes(company_ / kRecordDatabaseName);

@@ -482,6 +482,59 @@ TEST_F(PurgeFilesTest, DormantCustomersGoWithTheirDataAndNotes) {
     EXPECT_EQ(fs::exists(fs::path(company_) / (std::string(c.code) + ".TXT")), !c.goes) << c.code;
 }
 
+// A note file goes only once the removal of its record is on disk (the
+// removals are committed in groups, and a group not yet committed may be
+// taken back), and only when no record left on file names it: notes may be
+// shared, under names that differ in folder separator and letter case.
+TEST_F(PurgeFilesTest, ANoteGoesOnceItsRecordsRemovalIsCommittedAndNoRecordLeftNamesIt) {
+  const char* kDormant = "2024-06-30";
+  struct Customer {
+    const char* code;
+    const char* last;
+    const char* note;
+  };
+  const Customer customers[] = {
+      {"OLD1", kDormant, "N\\OLD1.TXT"},    // its own note
+      {"OLD2", kDormant, "n/shared.txt"},   // shares ACTIVE's note
+      {"ACTIVE", "2025-03-01", "N\\SHARED.TXT"},
+      {"OLD3", kDormant, "N\\PAIR.TXT"},    // shares with OLD4: both go
+      {"OLD4", kDormant, "N\\pair.txt"},
+      {"OLD5", kDormant, "N\\PART.TXT"},    // shares a product's note
+  };
+  const char* notes[] = {"OLD1.TXT", "PAIR.TXT", "PART.TXT", "SHARED.TXT"};
+  struct Case {
+    const char* name;
+    const char* switches;
+    std::vector<std::string> customersLeft;
+    std::vector<std::string> notesLeft;
+  };
+  const Case cases[] = {
+      {"committed", "", {"ACTIVE"}, {"PART.TXT", "SHARED.TXT"}},
+      {"the group's commit fails", "group=100000:600000 commit=1:18",
+       {"ACTIVE", "OLD1", "OLD2", "OLD3", "OLD4", "OLD5"},
+       {"OLD1.TXT", "PAIR.TXT", "PART.TXT", "SHARED.TXT"}},
+  };
+  for (const Customer& c : customers)
+    Add("customers", Json{{"code", c.code}, {"name", c.code}, {"lastInvoiceDate", c.last}, {"noteFile", c.note}});
+  Add("products", Json{{"number", "BOLT"}, {"noteFile", "N\\PART.TXT"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const fs::path folder = fs::path(company_) / "N";
+    fs::create_directories(folder);
+    for (const char* n : notes) qxtest::WriteAll(folder / n, "A note.\n");
+    ASSERT_EQ(BtrvTestSwitch(c.switches), 0);
+    const Run run = Purge(R"("M" Enter "12/31/24" F10 Enter Esc)");
+    BtrvTestSwitch("");
+    EXPECT_EQ(Names("customers", "code"), c.customersLeft) << run.transcript;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.notesLeft);
+    fs::remove_all(folder);
+  }
+}
+
 // A product goes with its user-defined data, picture and note when the
 // chosen date lies on or before the cut-off and it holds no stock, no value,
 // is no assembly and no bill of materials uses it.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -258,8 +259,18 @@ class Builder {
   void AddPostedPayment(bool receivables, Party& party, const CashPosting::Application& a, std::int32_t date,
                         const std::string& reference);
   // A new open-invoice line entered with a transaction, not yet posted.
-  std::int32_t AddEnteredOpenItem(bool receivables, const Party& party, const std::string& invoice,
+  // `invoice` is the number wanted; when the party has an invoice of that
+  // number already it becomes a free one (FreeInvoice).
+  std::int32_t AddEnteredOpenItem(bool receivables, const Party& party, std::string& invoice,
                                   char lineType, double amount, std::int32_t date);
+  // The invoice number of `party` in the ledger that a new open invoice
+  // takes: `wanted`, or when the party has an invoice of that number (the
+  // history, the entered transactions and the documents each number their
+  // own, and at large sizes their numbers meet), `wanted` with a letter
+  // after it.  The number is taken.
+  std::string FreeInvoice(bool receivables, const std::string& party, const std::string& wanted);
+  // Marks an invoice of `party` taken.
+  void TakeInvoice(bool receivables, const std::string& party, const std::string& invoice);
 
   // Shared helpers.
   void Add(int file, const Json& record);
@@ -307,6 +318,9 @@ class Builder {
   std::int32_t nextItemNumber_ = 1;           // open-invoice lines
   // Where each open invoice's header lies in its file: file, party, invoice.
   std::map<std::tuple<int, std::string, std::string>, std::size_t> openInvoiceHeaderAt_;
+  // The invoices each party has a header of (receivables, party, invoice):
+  // one header per invoice of an account.
+  std::set<std::tuple<bool, std::string, std::string>> invoicesTaken_;
   std::vector<CashPosting> cashPostings_;
   long nextInvoice_ = 24000;                  // customers' invoices and credit notes
   long nextDocument_ = 7000;                  // purchases, adjustments, assemblies

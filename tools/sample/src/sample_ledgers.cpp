@@ -157,8 +157,27 @@ void Builder::AddGLTransaction(int index) {
 
 // ---- Receivables and payables ------------------------------------------------------------
 
-std::int32_t Builder::AddEnteredOpenItem(bool receivables, const Party& party, const std::string& invoice,
+std::string Builder::FreeInvoice(bool receivables, const std::string& party, const std::string& wanted) {
+  // An invoice number is at most 11 characters: the letters replace the
+  // last ones of a number that long.
+  constexpr std::size_t kInvoiceWidth = 11;
+  std::string invoice = wanted;
+  for (int tries = 0; invoicesTaken_.count({receivables, party, invoice}); ++tries) {
+    const std::string suffix =
+        std::string(1, static_cast<char>('A' + tries % 26)) + (tries >= 26 ? std::to_string(tries / 26) : "");
+    invoice = wanted.substr(0, kInvoiceWidth - suffix.size()) + suffix;
+  }
+  TakeInvoice(receivables, party, invoice);
+  return invoice;
+}
+
+void Builder::TakeInvoice(bool receivables, const std::string& party, const std::string& invoice) {
+  invoicesTaken_.insert({receivables, party, invoice});
+}
+
+std::int32_t Builder::AddEnteredOpenItem(bool receivables, const Party& party, std::string& invoice,
                                          char lineType, double amount, std::int32_t date) {
+  invoice = FreeInvoice(receivables, party.code, invoice);
   const Terms& terms = TermsOf(party.terms);
   // Entered with its transaction and not yet posted (status 'N'): posting
   // brings it into the customer's or vendor's balance.
@@ -215,8 +234,8 @@ void Builder::AddRecPayTransaction(bool receivables, int index) {
     if (party.code == "RIVERPROP") amount = 2500.00;
     debit = account, credit = acct::kPayables, description = "Vendor invoice";
   }
-  const std::string invoice = receivables ? std::to_string(++nextInvoice_)
-                                          : fmt::format("{}-{}", party.code.substr(0, 3), 60000 + number);
+  std::string invoice = receivables ? std::to_string(++nextInvoice_)
+                                    : fmt::format("{}-{}", party.code.substr(0, 3), 60000 + number);
   const std::int32_t item = AddEnteredOpenItem(receivables, party, invoice, type, amount, date);
   const Terms& terms = TermsOf(party.terms);
 
@@ -677,7 +696,10 @@ void Builder::AddBillingTransaction(int index) {
   const double paid = cashSale ? total : 0;
 
   std::int32_t linked = 0;
-  if (!cashSale) linked = AddEnteredOpenItem(true, *customer, std::to_string(number), type == 'R' ? 'C' : 'I', total, date);
+  if (!cashSale) {
+    std::string invoice = std::to_string(number);
+    linked = AddEnteredOpenItem(true, *customer, invoice, type == 'R' ? 'C' : 'I', total, date);
+  }
 
   Json header{{"typeLetter", std::string(1, type)},
               {"transactionNumber", TranNo(number)},
@@ -775,7 +797,7 @@ void Builder::AddPurchasingTransaction(int index) {
   double gross = 0;
   for (const DocLine& l : lines) gross += l.amount;
   gross = Cents(gross);
-  const std::string invoice = fmt::format("{}-{}", vendor->code.substr(0, 3), number);
+  std::string invoice = fmt::format("{}-{}", vendor->code.substr(0, 3), number);
   // A return is a debit memo: posting it debits payables, lowering what is owed.
   const std::int32_t linked = AddEnteredOpenItem(false, *vendor, invoice, type == 'R' ? 'D' : 'I', gross, date);
 

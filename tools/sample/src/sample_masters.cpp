@@ -907,7 +907,9 @@ void Builder::AddOpenInvoices() {
       const std::string forward = std::to_string(closed);
       add(forward, 'I', random_.Amount(300, 2000), closed, 0, "BALFORWARD", 'F');
       for (int i = 1; i < lines; ++i) {
-        const std::string invoice = std::to_string(++invoiceNumber);
+        std::string invoice = std::to_string(++invoiceNumber);
+        // The numbers run past the day number of the forward line in a large company.
+        if (invoice == forward) invoice = std::to_string(++invoiceNumber);
         add(invoice, 'I', random_.Amount(80, 900), PeriodDay(), 0, "Invoice");
       }
       add(forward, 'P', Cents(headers[forward].second * 0.6), PeriodDay(), 0, "Payment");
@@ -939,6 +941,7 @@ void Builder::AddOpenInvoices() {
       }
     }
     for (const auto& [invoice, figures] : headers) {
+      TakeInvoice(receivables, party.code, invoice);
       const int headerFile =
           receivables ? records::kFileReceivablesOpenInvoiceHeaders : records::kFilePayablesOpenInvoiceHeaders;
       const std::size_t at = company_->files[headerFile].size();
@@ -990,7 +993,7 @@ void Builder::AddOpenInvoices() {
     std::map<std::string, std::pair<double, double>> headers;
     std::map<std::string, std::int32_t> dates;
     LineAdder add{*this, true, c, headers, dates};
-    const std::string invoice = fmt::format("PD{:04d}", place);
+    const std::string invoice = FreeInvoice(true, c.code, fmt::format("PD{:04d}", place));
     const double amount = 150 + 25 * (place % 7);
     add(invoice, 'I', amount, Day(65), 0, "Invoice");
     add(invoice, 'P', amount, Day(35), 0, "Payment");

@@ -52,7 +52,9 @@ struct FileSet {
 // ORed with one open mode) into `set`, their handles in list order; a file
 // named twice gets two handles.  Returns 0, or the record-manager status of
 // the first file that failed: the files opened before it are closed again
-// and the record-manager error box has named the file.  A list that is
+// and the record-manager error box has named the file.  Each file is opened
+// as FileOpenByNumber opens it (a file laid out otherwise than the data
+// dictionary says answers 30).  A list that is
 // empty, longer than 19 or names a file the system does not know is refused
 // with a message (status 1).  A set that is still open is closed first.
 int FileSetOpenList(FileSet* set, const int* zeroEndedList);
@@ -81,6 +83,21 @@ int FileSetOpen(FileSet* set, Ids... ids) {
 // or one that never opened, does nothing.
 void FileSetClose(FileSet* set);
 
+// --- One file -----------------------------------------------------------------------
+
+// Opens file `fileNo` (optionally ORed with one open mode of a file-set list)
+// into *handle, checked as FileLayoutCheck checks it.  0, or the status
+// (nothing is left open, nothing is shown; 12 for a number without a path).
+int FileOpenByNumber(BtrvHandle* handle, int fileNo);
+
+// 0 when the file open on `handle` is laid out as the data dictionary lays
+// out file `fileNo` (its record length, whether its records vary in length,
+// its keys' segments), or when the dictionary does not know the number.  A
+// file laid out otherwise (another version's, or damaged) would have its
+// records read into and written from buffers of another size: 30, and the
+// record-manager error box of that file then says what differs.
+int FileLayoutCheck(BtrvHandle handle, int fileNo);
+
 // --- Paths and names ---------------------------------------------------------------
 
 // File numbers beyond the company's files.
@@ -101,6 +118,12 @@ const char* FilePathGet(int fileNo);
 // The same into `out` (`size` bytes).  Returns 0, or −1 when the number is
 // unknown or the path does not fit.
 int FilePathGet(int fileNo, char* out, int size);
+
+// The record length the data dictionary gives file `fileNo` (mode bits
+// ignored; the longest record of a variable-length file): the size of the
+// buffer a record of it is read into.  0 for a number the dictionary does
+// not know.
+unsigned FileRecordLength(int fileNo);
 
 // The table name of file `fileNo` (mode bits ignored): its name in the data
 // dictionary ("customers", "WQXACCOL.DB").  "" for an unknown number.  The

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "posting_test_support.h"
+#include "qxtest/transcript.h"
 
 namespace {
 
@@ -179,10 +180,21 @@ TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
 }
 
 TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) {
+  // A commit names what it could not write, the company's books (a
+  // transaction spans every file it wrote), and a full disk says so.
   struct Case {
     const char* name;
     bool goOn;  // the run goes on after the question (else it ends there)
-  } cases[] = {{"answered by the next commit", true}, {"shown as the command ends", false}};
+    const char* switches;
+    int status;
+    const char* told;
+  } cases[] = {
+      {"answered by the next commit", true, "commit=1:2", kStatusIoError, "Error 2:"},
+      {"shown as the command ends", false, "commit=1:2", kStatusIoError,
+       "Error 2: the file could not be read or written, while committing a transaction of the company's books ("},
+      {"a full disk", false, "commit=1:18", kStatusDiskFull,
+       "Error 18: the disk is full, while committing a transaction of the company's books ("},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
@@ -191,18 +203,21 @@ TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) 
     PostRunStart();
     ChangeReference("1001", "lost");
     ASSERT_EQ(0, PostUnitCommit(&work));
-    ASSERT_EQ(0, BtrvTestSwitch("commit=1:2"));
+    ASSERT_EQ(0, BtrvTestSwitch(c.switches));
     Start("Enter Enter");
     MsgShowArgs(1349, 0x100, kButtonsStopSkip, 1, "GJ", "1002", 0);
     if (c.goOn) {
       ChangeReference("1002", "not kept either");
-      EXPECT_EQ(kStatusIoError, PostUnitCommit(&work));
+      EXPECT_EQ(c.status, PostUnitCommit(&work));
       EXPECT_EQ(kOpEndTransaction, work.operation);
     }
     CommandFinish();
-    const std::string t = Transcript();
+    const std::string t = qxtest::Flat(Transcript());
     // Told once: by the caller of the commit that answered it, or here.
-    EXPECT_EQ(t.find("Error 2:") != std::string::npos, !c.goOn) << t;
+    EXPECT_EQ(t.find(c.told) != std::string::npos, !c.goOn) << t;
+    if (!c.goOn) {
+      EXPECT_NE(std::string::npos, t.find(c.told + company_ + "/qxrecords.sqlite).")) << t;
+    }
     FileSetClose(&files_);
     EXPECT_STREQ("Cash sale", Header("GJ", "1001").reference);
     EXPECT_STREQ("March rent", Header("GJ", "1002").reference);

@@ -3,17 +3,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "qxabase/posting.h"
+#include "qxtest/transcript.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
+#include "records/transactions.h"
 #include "test_support.h"
 
 namespace {
 
 using records::kFileCustomers;
 using records::kFileGLAccounts;
+using records::kFileGLHeaders;
 using records::kFileProducts;
 using records::kFileSettings;
 
@@ -154,6 +160,68 @@ TEST_F(FilesTest, ASetGoingOutOfScopeIsClosed) {
     h = set.handle[0];
   }
   EXPECT_EQ(kStatusFileNotOpen, BtrvClose(h));
+}
+
+// A company file laid out otherwise than the data dictionary lays it out
+// (another version's, or damaged) would have its records read into and
+// written from buffers of another size: wherever it is opened by number it
+// is refused, the error box saying what differs; and a record handed to
+// the posting services is never read past its end, whatever the file says.
+TEST_F(FilesTest, AFileLaidOutOtherwiseIsRefusedAndNoRecordIsReadPastItsEnd) {
+  const records::FileDef& def = *records::FindFile(kFileGLHeaders);
+  struct Case {
+    const char* name;
+    unsigned length;
+    unsigned flags;
+    bool duplicates;  // key 0 allows duplicates
+    const char* said;
+  };
+  const Case cases[] = {
+      {"longer records", 8000, 0, false, "its records are 8000 bytes long, this program's 79."},
+      {"records that vary in length", def.recordLength, kFileFlagVariableLength, false,
+       "its records vary in length, this program's do not."},
+      {"another key", def.recordLength, 0, true, "its keys are not this program's."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> spec = records::CreateSpecification(def);
+    spec[0] = static_cast<std::uint8_t>(c.length);
+    spec[1] = static_cast<std::uint8_t>(c.length >> 8);
+    spec[10] = static_cast<std::uint8_t>(c.flags);
+    for (std::size_t at = kFileSpecSize; c.duplicates; at += kKeySegmentSize) {
+      spec[at + 4] |= kKeyFlagDuplicates;
+      if (!(spec[at + 4] & kKeyFlagSegmented)) break;
+    }
+    ASSERT_EQ(0, BtrvCreate(FilePathGet(kFileGLHeaders), spec.data(), spec.data() + kFileSpecSize, true));
+    Start("Enter");
+    FileSet set;
+    EXPECT_EQ(kStatusNotARecordFile, FileSetOpen(&set, kFileGLHeaders, 0));
+    const std::string t = qxtest::Flat(Transcript());
+    EXPECT_NE(std::string::npos, t.find("while opening the file of file 27 (gl_headers).")) << t;
+    EXPECT_NE(std::string::npos, t.find(std::string("The file gl_headers is not laid out as this program expects: ") +
+                                        c.said))
+        << t;
+    BtrvHandle h = 0;
+    EXPECT_EQ(kStatusNotARecordFile, FileOpenByNumber(&h, kFileGLHeaders));
+    EXPECT_EQ(0, h);
+  }
+
+  // The file of 8000-byte records, opened without the check: a header
+  // handed over is 79 bytes, and its store says the record is longer than
+  // that instead of writing what lies after it.
+  std::vector<std::uint8_t> spec = records::CreateSpecification(def);
+  spec[0] = 8000 & 0xFF;
+  spec[1] = 8000 >> 8;
+  ASSERT_EQ(0, BtrvCreate(FilePathGet(kFileGLHeaders), spec.data(), spec.data() + kFileSpecSize, true));
+  BtrvHandle h = 0;
+  ASSERT_EQ(0, BtrvOpen(&h, FilePathGet(kFileGLHeaders), kOpenNormal, 0));
+  std::vector<char> stored(8000, ' ');
+  ASSERT_EQ(0, BtrvWriteOp(kOpInsert, h, nullptr, stored.data(), 8000));
+  records::TagGLHeader header{};
+  std::memcpy(&header, stored.data(), sizeof header);
+  TagPostWork work{};
+  EXPECT_EQ(kStatusDataBufferTooShort, PostRecordStore(h, kFileGLHeaders, &header, &work));
+  BtrvClose(h);
 }
 
 TEST_F(FilesTest, PathsAndTableNames) {
