@@ -91,10 +91,12 @@ class Periods:
 
 
 @st.composite
-def dates(draw, periods, where=None):
+def dates(draw, periods, where=None, tidy=False):
     """A date: in the first open period (most often), a later open one, a
-    closed one, or outside both years."""
-    choices = ["first"] * 5 + ["later"] * 2 + (["closed"] * 2 if periods.closed else []) + ["outside"]
+    closed one, or outside both years; `tidy`: in an open period only."""
+    choices = ["first"] * 5 + ["later"] * 2
+    if not tidy:
+        choices += (["closed"] * 2 if periods.closed else []) + ["outside"]
     where = where or draw(st.sampled_from(choices))
     if where == "first":
         s, e = periods.first_open
@@ -130,7 +132,13 @@ CHART = [
     ("5200", "Inventory adjustments", 5, "D"), ("5400", "Discounts given", 5, "D"),
     ("6000", "Purchases", 5, "D"), ("6100", "Freight in", 5, "D"), ("6200", "Wages", 5, "D"),
     ("6900", "Old expense", 5, "D"),
+    # The sales, returns and cost accounts of two departments, which the
+    # distribution by customer or by item joins from the interface account
+    # and the department of the customer, product or service.
+    ("4000-E", "Sales east", 4, "D"), ("4100-E", "Returns east", 4, "D"), ("5000-E", "Cost east", 5, "D"),
+    ("4000-W", "Sales west", 4, "D"), ("4100-W", "Returns west", 4, "D"), ("5000-W", "Cost west", 5, "D"),
 ]
+DEPARTMENTS = ["", "", "-E", "-W"]
 INACTIVE = "6900"
 RECEIVABLES = ("1100", "1110")
 PAYABLES = ("2000", "2010")
@@ -157,6 +165,11 @@ class Builder:
         self.item = 100
         self.numbers = {}
         self.balances = {code: 0.0 for code, *_ in CHART}
+        # A tidy company's work still to post is dated in its open periods
+        # (its closed periods and years can be closed again, the year too).
+        self.tidy = draw(st.integers(0, 2)) == 0
+        # (open-invoice file, code) -> [(invoice number, what is left of it, date)]
+        self.invoices = {}
 
     def add(self, file, record):
         self.files.setdefault(file, []).append(record)
@@ -172,7 +185,7 @@ class Builder:
         return n
 
     def date(self, where=None):
-        return self.draw(dates(self.periods, where))
+        return self.draw(dates(self.periods, where, self.tidy))
 
     def posts(self, account, side, amount):
         """What a posted amount did to an account's balance, in its natural sign."""
@@ -188,14 +201,20 @@ PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""
 def companies(draw):
     periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12])))
     b = Builder(draw, periods)
+    if b.tidy:
+        b.shape.add("tidy")
     costing = draw(st.sampled_from("ALS"))
     on_line = draw(st.booleans())
+    # How billing distributes sales, returns and cost: to the interface
+    # accounts, by the customer's department, or line by line by the item's.
+    gl_mode = draw(st.sampled_from([" ", " ", "C", "I"]))
+    b.shape.add("distribution:" + gl_mode.strip())
     b.shape.add("costing:" + costing)
     if on_line:
         b.shape.add("gl on line")
     settings = [
         periods.record(),
-        {"key": "0Interface", "glMode": " ", "cashAccount": "1000", "receivablesAccount": "1100",
+        {"key": "0Interface", "glMode": gl_mode, "cashAccount": "1000", "receivablesAccount": "1100",
          "payablesAccount": "2000", "inventoryAccount": "1300", "costOfGoodsAccount": "5000",
          "salesAccount": "4000", "salesReturnsAccount": "4100", "financeChargeAccount": "4300",
          "receivablesDiscountAccount": "5400", "payablesDiscountAccount": "4600",
@@ -227,13 +246,15 @@ def companies(draw):
         t["billingTax"] = [money(x * 0.08) for x in t["billingTaxable"]]
     b.files["tax_codes"] = tax_codes
     b.files["billing_codes"] = [{"code": "SETUP", "description": "Setup fee", "glAccount": "4500", "price": 45.0},
-                                {"code": "FRT", "description": "Freight", "glAccount": "4200", "price": 12.5}]
+                                {"code": "FRT", "description": "Freight", "glAccount": "4200", "price": 12.5},
+                                {"code": "DISC", "description": "Discount", "glAccount": "5400", "price": 0.0}]
     b.files["purchasing_codes"] = [{"code": "FRTIN", "description": "Freight in", "glAccount": "6100"}]
 
     customers = draw_customers(b)
     vendors = draw_vendors(b)
     products = draw_products(b)
     services = [{"code": "INSTALL", "description": "Installation", "unitOfMeasure": "HOUR", "unitFactor": 1,
+                 "department": b.draw(st.sampled_from(DEPARTMENTS)),
                  "price": 65.0, "lastSaleDate": iso(b.date("closed" if periods.closed else "first")),
                  "salesDollars": [0, 100.0, 200.0]},
                 {"code": "DELIVER", "description": "Delivery", "unitOfMeasure": "TRIP", "unitFactor": 1,
@@ -257,6 +278,15 @@ def companies(draw):
     draw_assemblies(b, products)
     draw_counts_and_adjustments(b, products)
     draw_cash(b, customers, vendors)
+    if b.draw(st.integers(0, 3)):
+        # The headers of the open invoices, kept in step with their lines
+        # (a company from before the headers has none: they are made as
+        # its invoices change).
+        for lines, headers in (("ar_open_invoices", "ar_open_invoice_headers"),
+                               ("ap_open_invoices", "ap_open_invoice_headers")):
+            if b.files.get(lines):
+                b.files[headers] = open_invoice_headers(b.files[lines], lines == "ap_open_invoices")
+        b.shape.add("open invoice headers")
 
     # The subledgers' balances stand in their control accounts, and the
     # trial balance is closed by the owner's equity.
@@ -295,6 +325,13 @@ def companies(draw):
             "today": periods.today, "periods": periods, "shape": frozenset(b.shape)}
 
 
+def applied(line, invoice_date):
+    """A line applied to an invoice keeps the invoice's due date and second
+    date; its own date is the one it was entered with."""
+    line.update(dueDate=iso(invoice_date + datetime.timedelta(days=30)), secondDate=iso(invoice_date))
+    return line
+
+
 def open_item(code, number, item, date, amount, line_type="I", status="P", precedence="1", reference="Invoice"):
     return {"code": code, "invoiceNumber": number, "precedence": precedence, "reference": reference,
             "lineType": line_type, "status": status, "precedenceCode": precedence, "itemNumber": item,
@@ -302,10 +339,39 @@ def open_item(code, number, item, date, amount, line_type="I", status="P", prece
             "amount": money(amount), "precedenceByte": precedence}
 
 
+def line_effect(line, payables):
+    """What an open-invoice line adds to what its account owes, in cents
+    (a credit adds to what a vendor is owed); the discount of a payment
+    takes off too."""
+    cents = round(line["amount"] * 100)
+    t = line["lineType"]
+    signed = -cents if t == "P" or (t == "C" and not payables) or (t == "D" and payables) else cents
+    return signed - round(line.get("discount", 0.0) * 100), signed
+
+
+def open_invoice_headers(lines, payables):
+    by_invoice = {}
+    for l in lines:
+        by_invoice.setdefault((l["code"], l["invoiceNumber"]), []).append(l)
+    out = []
+    for (code, number), group in sorted(by_invoice.items()):
+        first = next((l for l in group if l["lineType"] == "I"), group[0])
+        balance = sum(line_effect(l, payables)[0] for l in group)
+        amount = sum(max(line_effect(l, payables)[1], 0) for l in group)
+        out.append({"code": code, "invoiceNumber": number, "invoiceDate": first["invoiceDate"],
+                    "dueDate": first["dueDate"], "amount": amount / 100.0, "balance": balance / 100.0})
+    return out
+
+
 def draw_party_open_items(b, code, kind, account_type, file):
-    """A customer's or vendor's posted open items; their sum is its balance."""
+    """A customer's or vendor's posted open items; their sum is its balance.
+    An open-item account's invoice may carry a posted payment (with or
+    without a discount taken) or a credit; a payment received before any
+    invoice stands as an ADVANCE item.  The invoices are noted in
+    `b.invoices` for the transactions drawn later to apply to."""
     if account_type == "C":
         return 0.0
+    payables = file == "ap_open_invoices"
     total = 0.0
     forwarded = set()
     for i in range(b.draw(st.integers(0, 3))):
@@ -319,9 +385,40 @@ def draw_party_open_items(b, code, kind, account_type, file):
             forwarded.add(d)
             b.add(file, dict(open_item(code, "%d" % day_number(d), b.next_item(), d, amount, status="F",
                                        reference="BALFORWARD"), origin="B"))
-        else:
-            b.add(file, open_item(code, "%s-%d" % (kind, 500 + i), b.next_item(), d, amount))
+            total += amount
+            continue
+        number = "%s-%d" % (kind, 500 + i)
+        b.add(file, open_item(code, number, b.next_item(), d, amount))
         total += amount
+        left = amount
+        later = d + datetime.timedelta(days=b.draw(st.integers(0, 20)))
+        follow = b.draw(st.sampled_from(["none", "none", "payment", "discounted payment", "credit"]))
+        if follow == "payment":
+            paid = money(amount * b.draw(st.sampled_from([0.25, 0.5, 0.9])))
+            b.add(file, applied(open_item(code, number, b.next_item(), later, paid, "P", "P", "4", "Payment"), d))
+            left = money(left - paid)
+        elif follow == "discounted payment":
+            discount = money(amount * 0.02)
+            paid = money(amount - discount)
+            b.add(file, applied(dict(open_item(code, number, b.next_item(), later, paid, "P", "P", "4", "Payment"),
+                                     discount=discount), d))
+            left = 0.0
+        elif follow == "credit":
+            credit = money(min(amount, b.draw(small_amounts)))
+            b.add(file, applied(open_item(code, number, b.next_item(), later, credit, "D" if payables else "C", "P",
+                                          "2" if payables else "3", "Credit"), d))
+            left = money(left - credit)
+        if follow != "none":
+            b.shape.add("posted invoice with a " + follow)
+        total -= amount - left
+        b.invoices.setdefault((file, code), []).append((number, money(left), d))
+    if account_type != "B" and b.draw(st.integers(0, 5)) == 0:
+        # A payment received before its invoice: an advance.
+        amount = b.draw(small_amounts)
+        d = b.date(b.draw(st.sampled_from(["closed", "first"] if b.periods.closed else ["first"])))
+        b.add(file, open_item(code, "ADVANCE", b.next_item(), d, amount, "P", "P", "4", "Advance"))
+        b.shape.add("posted advance")
+        total -= amount
     return money(total)
 
 
@@ -331,13 +428,16 @@ def draw_customers(b):
         code = "C%d" % (i + 1)
         account_type = b.draw(st.sampled_from("OOBC"))
         b.shape.add("customer:" + account_type)
-        exempt = b.draw(st.booleans())
+        # The finance-charge rate (percent a month) and minimum: exempt, a
+        # rate and a minimum, a rate alone, or a minimum alone.
+        rate, minimum = b.draw(st.sampled_from([(0.0, 0.0), (0.0, 0.0), (1.5, 2.0), (1.5, 0.0), (0.0, 5.0),
+                                                (1.5, 25.0)]))
         balance = draw_party_open_items(b, code, "INV", account_type, "ar_open_invoices")
         last = b.date(b.draw(st.sampled_from(["outside", "first"])))
         customers.append({
             "code": code, "termsCode": b.draw(st.sampled_from(["N30", "2N10", ""])), "taxCode": "ST",
             "messageCode": "THANK", "salesperson": "S1", "accountType": account_type,
-            "financeChargeRate": 0.0 if exempt else 1.5, "minimumFinanceCharge": 0.0 if exempt else 2.0,
+            "financeChargeRate": rate, "minimumFinanceCharge": minimum, "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "creditLimit": 5000.0, "periodStartBalance": balance, "balance": balance,
             "lastInvoiceDate": iso(last), "glAccount": b.draw(st.sampled_from(["", "1100", "1110"])),
             "name": "Customer %d" % (i + 1), "addressLines": ["%d Main Street" % (i + 1), "Port Alden, WA"],
@@ -396,6 +496,7 @@ def draw_products(b):
         products.append({
             "number": "P%d" % (i + 1), "description": "Product %d" % (i + 1), "bin": "A-0%d" % i,
             "unitOfMeasure": "EACH", "sellingMeasure": "EACH", "vendor": "V1", "taxCode": "T",
+            "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "commissionable": "Y", "serialized": "N", "recallBy": "Y", "productType": ptype,
             # An assembly (master) is a stock product after the first.
             "assemblyFlag": "Y" if ptype != 2 and i > 0 and b.draw(st.integers(0, 2)) == 0 else "N",
@@ -461,35 +562,103 @@ def draw_gl_transactions(b):
         b.posts("1010", "C", amount)
 
 
+def gl_lines(b, file, journal, number, date, lines):
+    """The detail lines of a receivables or payables transaction: (account,
+    side, amount) each."""
+    for account, side, amount in lines:
+        b.add(file, {"ledgerCode": journal, "transactionNumber": tran_number(number), "account": account,
+                     "description": "Generated line", "side": side, "amount": money(amount), "date": iso(date)})
+
+
 def draw_arap_transactions(b, parties, ledger, code):
+    """Receivables or payables transactions of every letter: invoices (some
+    with their tax on a line of its own), debits, credits and payments; a
+    payment or credit applied to an invoice already posted (settling it
+    whole, part of it, more than it, or paying it less the discount), a
+    payment in advance, or one standing alone."""
     customer = ledger == "ar"
-    for _ in range(b.draw(st.integers(0, 3))):
+    file = "%s_open_invoices" % ledger
+    reduces = "CP" if customer else "DP"
+    for _ in range(b.draw(st.integers(0, 4))):
         party = b.draw(st.sampled_from(parties))
         if party["accountType"] == "C":
             continue
-        letter = b.draw(st.sampled_from("IICDP"))
+        letter = b.draw(st.sampled_from("IICDPP"))
         n = b.next_tran(code)
         d = b.date()
         amount = b.draw(amounts)
         control = party["glAccount"] or ("1100" if customer else "2000")
-        if customer:
-            debit, credit = {"I": (control, "4000"), "D": (control, "4000"), "C": ("4100", control),
-                             "P": ("1000", control)}[letter]
-        else:
-            debit, credit = {"I": ("6000", control), "C": ("6000", control), "D": (control, "6000"),
-                             "P": (control, "1000")}[letter]
         item = b.next_item()
         precedence = {"I": "1", "D": "2", "C": "3", "P": "4"}[letter]
         number = "%s-%d" % (code, n)
+        invoice_date = d
+        discount = 0.0
+        invoices = b.invoices.get((file, party["code"]), [])
+        target = "own"
+        if letter in reduces and invoices and b.draw(st.integers(0, 2)):
+            target = "applied"
+        elif letter == "P" and party["accountType"] != "B" and b.draw(st.integers(0, 4)) == 0:
+            target = "advance"
+        if target == "applied":
+            i = b.draw(st.integers(0, len(invoices) - 1))
+            number, left, invoice_date = invoices[i]
+            how = b.draw(st.sampled_from(["whole", "part", "more", "discount"] if letter == "P" else
+                                         ["whole", "part", "more"]))
+            if how == "discount" and left > 1:
+                discount = money(left * 0.02)
+                amount = money(left - discount)
+            elif how == "whole" and left > 0:
+                amount = left
+            elif how == "more":
+                amount = money(max(left, 0) + b.draw(small_amounts))
+            elif left > 0.02:
+                amount = money(left / 2)
+            invoices[i] = (number, money(left - amount - discount), invoice_date)
+            b.shape.add("%s %s applied: %s" % (ledger, letter, how))
+        elif target == "advance":
+            number = b.draw(st.sampled_from(["ADVANCE", "ADVANCE2", "advance"]))
+            b.shape.add("%s advance payment" % ledger)
+        lines = None
+        if customer:
+            if letter == "P":
+                lines = [("1000", "D", amount), ("5400", "D", discount), (control, "C", amount + discount)]
+            elif letter == "I" and b.draw(st.integers(0, 2)) == 0:
+                tax = money(amount * 0.08)
+                lines = [(control, "D", amount + tax), ("4000", "C", amount), ("2300", "C", tax)]
+                b.shape.add("ar invoice with tax")
+            else:
+                debit, credit = {"I": (control, "4000"), "D": (control, "4000"), "C": ("4100", control)}[letter]
+        else:
+            if letter == "P":
+                lines = [(control, "D", amount + discount), ("1000", "C", amount), ("4600", "C", discount)]
+            elif letter == "I" and b.draw(st.integers(0, 2)) == 0:
+                tax = money(amount * 0.05)
+                lines = [("6000", "D", amount), ("2330", "D", tax), (control, "C", amount + tax)]
+                b.shape.add("ap invoice with tax")
+            else:
+                debit, credit = {"I": ("6000", control), "C": ("6000", control), "D": (control, "6000")}[letter]
+        if lines is None:
+            lines = [(debit, "D", amount), (credit, "C", amount)]
+        lines = [l for l in lines if money(l[2]) != 0]
+        total = money(sum(a for acct, side, a in lines if acct == control))
         b.add("%s_headers" % ledger, {
             "transactionNumber": tran_number(n), "custVendCode": party["code"], "invoiceNumber": number,
             "reference": {"I": "Invoice", "C": "Credit", "D": "Debit", "P": "Payment"}[letter],
             "typeLetter": letter, "postedFlag": "N", "date": iso(d), "invoiceDate": iso(d),
             "dueDate": iso(d + datetime.timedelta(days=30)), "periodKey": b.periods.key_of(d),
             "openItemNumber": item})
-        gl_pair(b, "%s_details" % ledger, code, n, d, debit, credit, amount, line_key=None)
-        b.add("%s_open_invoices" % ledger, open_item(party["code"], number, item, d, amount, letter, "N",
-                                                     precedence, "Entered"))
+        gl_lines(b, "%s_details" % ledger, code, n, d, lines)
+        entered = open_item(party["code"], number, item, d, money(total - discount), letter, "N", precedence,
+                            "Entered")
+        if discount:
+            entered["discount"] = discount
+            b.shape.add("%s payment less discount" % ledger)
+        if target == "applied":
+            applied(entered, invoice_date)
+        b.add(file, entered)
+        if letter == "I" and party["accountType"] != "B":
+            invoices.append((number, total, d))
+            b.invoices[(file, party["code"])] = invoices
 
 
 def tax_of(b, code, taxable, purchasing):
@@ -525,7 +694,13 @@ def draw_billing(b, customers, products, services):
                 q = b.draw(quantities)
                 lines.append({"lineKind": 6, "item": s["code"], "quantity": q, "amount": money(q * s["price"])})
             elif kind == "code":
-                lines.append({"lineKind": 4, "item": "  SETUP", "quantity": 1.0, "amount": 45.0})
+                # A priced code: a setup fee, freight, or a discount entered
+                # as a negative amount.
+                code, amount = b.draw(st.sampled_from([("SETUP", 45.0), ("SETUP", 45.0), ("FRT", 12.5),
+                                                       ("DISC", -5.0), ("DISC", -12.35)]))
+                if amount < 0:
+                    b.shape.add("billing negative line")
+                lines.append({"lineKind": 4, "item": "  " + code, "quantity": 1.0, "amount": amount})
             else:
                 lines.append({"lineKind": 5, "item": "", "quantity": 0.0, "amount": 0.0})
         gross = money(sum(l["amount"] for l in lines))
@@ -550,7 +725,9 @@ def draw_billing(b, customers, products, services):
         if paid_on_spot and letter == "I":
             header.update(amountPaid=total, netToPay=0.0, checkNumberText="1043", paymentReference="Check")
             b.shape.add("billing paid on the spot")
-        elif letter == "I" or b.draw(st.booleans()):
+        elif letter == "I" or customer["accountType"] != "C" or b.draw(st.booleans()):
+            # What an account customer was billed and did not pay stands in
+            # its open items.
             item = b.next_item()
             header["firstLinkedInvoice"] = item
             b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, item, d, total,
