@@ -88,6 +88,7 @@ class Books(RuleBasedStateMachine):
         self.files = self.co.dump()
         COUNTS["companies"] += 1
         problems = P.invariants(self.files, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(self.files)
+        problems += list(P.party_mismatches(self.files).items()) + list(P.header_mismatches(self.files).items())
         assert not problems, "the generated company does not hold the invariants: %r" % problems
 
     # ---- Running a command and judging it ------------------------------------------------------
@@ -155,6 +156,7 @@ class Books(RuleBasedStateMachine):
             found += P.closed_periods_unchanged(before, after)
         found += P.nothing_lost(before, after, allowed)
         found += P.unsound_numbers(after)
+        found += P.subledgers_kept(before, after)
         found += P.texts_kept(before, after, changing)
         if only is not None:
             found += P.only_field_changed(before, after, *only)
@@ -228,7 +230,8 @@ class Books(RuleBasedStateMachine):
     @rule(data=st.data())
     def finance_charges(self, data):
         d, where = self.date(data)
-        self.run(364, commands.dated_keys(d), {"date": d, "where": where})
+        self.run(364, commands.dated_keys(d), {"date": d, "where": where},
+                 check=lambda before, after, result: P.finance_charges_bounded(before, after, d))
 
     @precondition(lambda self: not self.done)
     @rule(number=st.sampled_from(sorted(commands.PERIOD_ENDS)), data=st.data())
