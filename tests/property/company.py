@@ -545,11 +545,27 @@ def draw_gl_transactions(b):
         deleted = b.draw(st.integers(0, 9)) == 0
         if hold:
             b.shape.add("held G/L entry")
+        # An entry of two lines, one split over several accounts, or a check
+        # written from the ledger (its credit to the bank).
+        shape = b.draw(st.sampled_from(["pair", "pair", "split", "check"]))
         b.add("gl_headers", {"journalCode": "GJ", "transactionNumber": tran_number(n), "date": iso(d),
-                             "reference": "DELETED" if deleted else "Entry", "postedFlag": "N", "sourceFlag": "N",
-                             "checkFlag": "N", "holdText": hold})
-        debit, credit = b.draw(st.sampled_from([("6200", "1000"), ("1500", "2300"), ("6000", "1010")]))
-        gl_pair(b, "gl_lines", "GJ", n, d, debit, credit, b.draw(amounts))
+                             "reference": "DELETED" if deleted else ("Check %d" % (3200 + n % 100) if shape == "check"
+                                                                      else "Entry"),
+                             "postedFlag": "N", "sourceFlag": "N", "checkFlag": "Y" if shape == "check" else "N",
+                             "holdText": hold})
+        if shape == "pair":
+            debit, credit = b.draw(st.sampled_from([("6200", "1000"), ("1500", "2300"), ("6000", "1010")]))
+            gl_pair(b, "gl_lines", "GJ", n, d, debit, credit, b.draw(amounts))
+        else:
+            parts = [b.draw(small_amounts) for _ in range(b.draw(st.integers(2, 3)))]
+            accounts = ["6200", "6100", "6000"]
+            lines = [(accounts[i], "D", a) for i, a in enumerate(parts)]
+            lines.append(("1000" if shape == "check" else "2300", "C", money(sum(money(a) for a in parts))))
+            for number, (account, side, amount) in enumerate(lines, 1):
+                b.add("gl_lines", {"journalCode": "GJ", "transactionNumber": tran_number(n), "lineNumber": number,
+                                   "account": account, "description": "Generated line", "side": side,
+                                   "amount": money(amount), "date": iso(d)})
+            b.shape.add("G/L " + shape)
     # A posted transaction of a closed period, whose amounts are in the accounts.
     if b.periods.closed:
         n = b.next_tran("GJ")
@@ -562,12 +578,15 @@ def draw_gl_transactions(b):
         b.posts("1010", "C", amount)
 
 
-def gl_lines(b, file, journal, number, date, lines):
+def gl_lines(b, file, journal, number, date, lines, check=0):
     """The detail lines of a receivables or payables transaction: (account,
-    side, amount) each."""
+    side, amount) each; `check`, a check number the bank's line carries."""
     for account, side, amount in lines:
-        b.add(file, {"ledgerCode": journal, "transactionNumber": tran_number(number), "account": account,
-                     "description": "Generated line", "side": side, "amount": money(amount), "date": iso(date)})
+        line = {"ledgerCode": journal, "transactionNumber": tran_number(number), "account": account,
+                "description": "Generated line", "side": side, "amount": money(amount), "date": iso(date)}
+        if check and account == "1000":
+            line["checkNumber"] = check
+        b.add(file, line)
 
 
 def draw_arap_transactions(b, parties, ledger, code):
@@ -647,7 +666,14 @@ def draw_arap_transactions(b, parties, ledger, code):
             "typeLetter": letter, "postedFlag": "N", "date": iso(d), "invoiceDate": iso(d),
             "dueDate": iso(d + datetime.timedelta(days=30)), "periodKey": b.periods.key_of(d),
             "openItemNumber": item})
-        gl_lines(b, "%s_details" % ledger, code, n, d, lines)
+        check = 0
+        if not customer and letter == "P":
+            # A payment by a check the register holds (printed before the
+            # payment was posted), or by one it does not.
+            check = b.draw(st.sampled_from([0, 3121, 4321]))
+            if check:
+                b.shape.add("ap payment by check %s" % ("in the register" if check == 3121 else "not in the register"))
+        gl_lines(b, "%s_details" % ledger, code, n, d, lines, check)
         entered = open_item(party["code"], number, item, d, money(total - discount), letter, "N", precedence,
                             "Entered")
         if discount:
@@ -725,6 +751,17 @@ def draw_billing(b, customers, products, services):
         if paid_on_spot and letter == "I":
             header.update(amountPaid=total, netToPay=0.0, checkNumberText="1043", paymentReference="Check")
             b.shape.add("billing paid on the spot")
+        elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
+            # Part paid at entry: the invoice and the payment stand in the
+            # open items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.25, 0.5])))
+            header.update(amountPaid=paid, netToPay=money(total - paid), checkNumberText="1044",
+                          paymentReference="Check")
+            first, second = b.next_item(), b.next_item()
+            header.update(firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, first, d, total, "I", "N", "1", "Entered"))
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("billing part paid")
         elif letter == "I" or customer["accountType"] != "C" or b.draw(st.booleans()):
             # What an account customer was billed and did not pay stands in
             # its open items.
@@ -755,6 +792,13 @@ def draw_purchasing(b, vendors, products):
             if b.draw(st.integers(0, 3)) == 0:
                 lines.append({"lineKind": 4, "item": "  FRTIN", "quantity": 1.0, "secondQuantity": 1.0,
                               "amount": money(b.draw(small_amounts))})
+                continue
+            if letter == "I" and b.draw(st.integers(0, 5)) == 0:
+                # A service bought (booked to cost of goods).
+                q = float(b.draw(st.integers(1, 4)))
+                lines.append({"lineKind": 6, "item": "DELIVER", "quantity": q, "secondQuantity": q,
+                              "amount": money(q * 25.0)})
+                b.shape.add("purchasing service line")
                 continue
             p = b.draw(st.sampled_from(products))
             if p["productType"] == 2:
@@ -787,6 +831,16 @@ def draw_purchasing(b, vendors, products):
                           checkNumberText="3121" if in_register else "7777",
                           checkNumber=3121 if in_register else 7777)
             b.shape.add("purchasing paid by a check " + ("in the register" if in_register else "not in the register"))
+        elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
+            # Part paid at entry by a new check: the bill and the payment
+            # stand in the open items, linked to the transaction.
+            paid = money(total * 0.5)
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), paymentReference="Check",
+                          checkNumberText="7778", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, first, d, total, "I", "N", "1", "Entered"))
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("purchasing part paid")
         else:
             item = b.next_item()
             header["firstLinkedInvoice"] = item
