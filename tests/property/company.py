@@ -224,6 +224,21 @@ def companies(draw):
          "keepSalesHistory": draw(st.sampled_from("YN")), "glOnLine": "Y" if on_line else "N"},
         {"key": "0Company", "name": "Generated Books Co.", "phone": "(360) 5550100"},
     ]
+    if draw(st.booleans()):
+        # The posting options of each ledger (general, receivables, payables,
+        # -, billing, purchasing, assembly, physical inventory): transactions
+        # deleted once posted, no check before each, lines posted in detail.
+        ledgers = []
+        for number in range(8):
+            delete, check, detail = (draw(st.sampled_from("NNY")), draw(st.sampled_from("YYN")),
+                                     draw(st.sampled_from("NY")))
+            ledgers.append({"deleteAfterPosting": delete, "checkFirst": check, "confirmUnprinted": "N",
+                            "postInDetail": detail, "askIfUnflagged": "N"})
+            for flag, name in ((delete == "Y", "deleted once posted"), (check == "N", "posted unchecked"),
+                               (detail == "Y", "posted in detail")):
+                if flag:
+                    b.shape.add("ledger %d %s" % (number, name))
+        settings.append({"key": "0PostOptions", "ledgers": ledgers})
     b.files["settings"] = settings
     b.files["terms"] = [{"code": "N30", "type": "D", "dueDays": 30},
                         {"code": "2N10", "type": "D", "termsText": "2%", "discountDays": 10, "dueDays": 30}]
