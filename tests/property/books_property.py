@@ -89,6 +89,7 @@ class Books(RuleBasedStateMachine):
         COUNTS["companies"] += 1
         problems = P.invariants(self.files, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(self.files)
         problems += list(P.party_mismatches(self.files).items()) + list(P.header_mismatches(self.files).items())
+        problems += list(P.account_mismatches(self.files).items())
         assert not problems, "the generated company does not hold the invariants: %r" % problems
 
     # ---- Running a command and judging it ------------------------------------------------------
@@ -158,6 +159,12 @@ class Books(RuleBasedStateMachine):
         found += P.nothing_lost(before, after, allowed)
         found += P.unsound_numbers(after)
         found += P.subledgers_kept(before, after)
+        found += P.accounts_kept(before, after)
+        # The year close posts its closing entry straight into the closing
+        # account, and rolls the year's amounts; a G/L posting that deletes
+        # what it posted leaves no lines.
+        if number != 362 and not (number == 320 and commands.deletes_once_posted(before, 320)):
+            found += P.ledger_explained(before, after)
         found += P.texts_kept(before, after, changing)
         if only is not None:
             found += P.only_field_changed(before, after, *only)

@@ -631,3 +631,77 @@ def finance_charges_bounded(before, after, as_of):
                 out.append(Violation("finance charge", where + ", above %.2f: the rate %.2f for 30 days on %.2f"
                                      % (cap - 0.01, rate, owed / 100)))
     return out
+
+
+# ---- The accounts and the ledger's lines ---------------------------------------------------------
+
+def account_mismatches(files):
+    """code -> what is wrong: a detail account whose current balance is not
+    its beginning balance and the amounts of its periods (this year's and
+    next year's, both in the balance until the year close rolls them)."""
+    out = {}
+    for a in files.get("gl_accounts", []):
+        if a.get("type") != "D":
+            continue
+        periods = round(sum(a.get("periodAmounts", [])) * 100)
+        begin, current = round(a.get("beginningBalance", 0.0) * 100), round(a.get("currentBalance", 0.0) * 100)
+        if current != begin + periods:
+            out[a["code"]] = "balance %.2f, yet it began at %.2f and its periods hold %.2f" % (
+                current / 100, begin / 100, periods / 100)
+    return out
+
+
+def accounts_kept(before, after):
+    """Every account whose balance agreed with its periods still does."""
+    was = account_mismatches(before)
+    return [Violation("account periods", "%s: %s" % (code, problem))
+            for code, problem in sorted(account_mismatches(after).items()) if code not in was]
+
+
+def posted_line_amounts(files):
+    """ident of each G/L line of a posted transaction (not one deleted in
+    entry) -> (account, its amount in the account's natural sign, in
+    cents)."""
+    kinds = {a["code"].strip(): a.get("kind", 0) for a in files.get("gl_accounts", [])}
+    # A transaction deleted in entry is marked posted, and posts nothing.
+    posted = {ident_of("gl_headers", h) for h in files.get("gl_headers", [])
+              if h.get("postedFlag") == "Y" and h.get("reference", "").strip() != "DELETED"}
+    out = {}
+    for l in files.get("gl_lines", []):
+        if ident_of("gl_lines", l)[:2] not in posted:
+            continue
+        account = l.get("account", "").strip()
+        amount = round(l.get("amount", 0.0) * 100)
+        debit = (l.get("side") == "D") == (amount >= 0)
+        natural = abs(amount) if debit == (kinds.get(account) in DEBIT_KINDS) else -abs(amount)
+        key = ident_of("gl_lines", l)
+        account_, sum_ = out.get(key, (account, 0))
+        out[key] = (account, sum_ + natural)
+    return out
+
+
+def ledger_explained(before, after):
+    """What each account moved by is what the lines the command posted (or
+    added to a posted transaction) move it by: no amount reaches an account
+    without a posted G/L line that says so.  Lines that went (a purge, a
+    transaction deleted) take nothing back."""
+    was, now = posted_line_amounts(before), posted_line_amounts(after)
+    moved = collections.Counter()
+    for key, (account, amount) in now.items():
+        old = was.get(key)
+        if old is None:
+            moved[account] += amount
+        elif old[0] == account:
+            moved[account] += amount - old[1]
+        else:
+            moved[account] += amount
+            moved[old[0]] -= old[1]
+    balances_before = {a["code"].strip(): round(a.get("currentBalance", 0.0) * 100) for a in before.get("gl_accounts", [])}
+    out = []
+    for a in after.get("gl_accounts", []):
+        code = a["code"].strip()
+        delta = round(a.get("currentBalance", 0.0) * 100) - balances_before.get(code, 0)
+        if delta != moved[code]:
+            out.append(Violation("ledger explained", "account %s moved by %.2f, the posted lines by %.2f"
+                                 % (code, delta / 100, moved[code] / 100)))
+    return out
