@@ -49,6 +49,12 @@ STOPPED = "answer: [Stop]"
 STOP_POSTS_NOTHING = (327, 328)
 
 
+def quoted(text):
+    """Text typed from a key script: in double quotes, a quote or a
+    backslash inside escaped with a backslash."""
+    return '"%s"' % str(text).replace("\\", "\\\\").replace('"', '\\"')
+
+
 def typed(d):
     return '"%s"' % d.strftime("%m/%d/%y")
 
@@ -347,7 +353,7 @@ def price_keys(first, second, lines, leave=False):
     def text(t):
         if isinstance(t, datetime.date):
             t = t.strftime("%m%d%y")
-        return ['"%s"' % t] if t else []
+        return [quoted(t)] if t else []
     keys = []
     for letter, low, high in (first, second):
         keys += ['"%s"' % letter, "Enter"] + text(low) + ["Enter"] + text(high) + ["Enter"]

@@ -194,6 +194,20 @@ class Builder:
         self.balances[account] += amount if (side == "D") == debit_kind else -amount
 
 
+# Names as users type them: apostrophes, ampersands, quotes, commas, a
+# percent sign before a letter, braces, letters of the code page beyond
+# ASCII, and the whole width of the field.
+NAMES = ["@", "@", "O'Neil & Sons @", "100% natural foods @", "Müller Büro GmbH @", 'Smith, Jones "Legal" @',
+         "{NAME} Printing @", "Señor Niño's Café @", "@" + "X" * 38]
+DESCRIPTIONS = ["@", "@", "Paper 8½x11 @", "Cotton 100% @", 'Bolts ¼" zinc @', "{AMOUNT} kit @"]
+
+
+def a_name(b, choices, plain):
+    """A name from `choices` ("@" standing for `plain`, the record's own
+    words), of no more than 40 characters."""
+    return b.draw(st.sampled_from(choices)).replace("@", plain)[:40]
+
+
 PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""]
 
 
@@ -455,7 +469,7 @@ def draw_customers(b):
             "financeChargeRate": rate, "minimumFinanceCharge": minimum, "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "creditLimit": 5000.0, "periodStartBalance": balance, "balance": balance,
             "lastInvoiceDate": iso(last), "glAccount": b.draw(st.sampled_from(["", "1100", "1110"])),
-            "name": "Customer %d" % (i + 1), "addressLines": ["%d Main Street" % (i + 1), "Port Alden, WA"],
+            "name": a_name(b, NAMES, "Customer %d" % (i + 1)), "addressLines": ["%d Main Street" % (i + 1), "Port Alden, WA"],
             "zipCode": b.draw(st.sampled_from(["98370", "10001"])),
             "phone1": b.draw(st.sampled_from(PHONES)), "phone2": b.draw(st.sampled_from(PHONES)),
             "fax": b.draw(st.sampled_from(PHONES)), "contact": "Pat",
@@ -483,7 +497,7 @@ def draw_vendors(b):
             "code": code, "termsCode": "N30", "taxCode": b.draw(st.sampled_from(["ST", "EX", "ST", "EX", "NA"])),
             "vendorType": "GOODS", "idNumber": "91-234567%d" % i, "accountType": account_type,
             "form1099": "Y" if is_1099 else "N", "periodStartBalance": balance, "balance": balance,
-            "glAccount": b.draw(st.sampled_from(["", "2000"])), "name": "Vendor %d" % (i + 1),
+            "glAccount": b.draw(st.sampled_from(["", "2000"])), "name": a_name(b, NAMES, "Vendor %d" % (i + 1)),
             "zipCode": "98201", "phone1": b.draw(st.sampled_from(PHONES)), "fax": b.draw(st.sampled_from(PHONES)),
             "lastInvoiceDate": iso(b.date(b.draw(st.sampled_from(["outside", "first"])))),
         })
@@ -509,7 +523,7 @@ def draw_products(b):
         value = money(qty / divisor * cost) if ptype != 2 else 0.0
         committed = float(b.draw(st.integers(0, int(qty)))) if qty else 0.0
         products.append({
-            "number": "P%d" % (i + 1), "description": "Product %d" % (i + 1), "bin": "A-0%d" % i,
+            "number": "P%d" % (i + 1), "description": a_name(b, DESCRIPTIONS, "Product %d" % (i + 1)), "bin": "A-0%d" % i,
             "unitOfMeasure": "EACH", "sellingMeasure": "EACH", "vendor": "V1", "taxCode": "T",
             "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "commissionable": "Y", "serialized": "N", "recallBy": "Y", "productType": ptype,
@@ -565,7 +579,8 @@ def draw_gl_transactions(b):
         shape = b.draw(st.sampled_from(["pair", "pair", "split", "check"]))
         b.add("gl_headers", {"journalCode": "GJ", "transactionNumber": tran_number(n), "date": iso(d),
                              "reference": "DELETED" if deleted else ("Check %d" % (3200 + n % 100) if shape == "check"
-                                                                      else "Entry"),
+                                                                      else b.draw(st.sampled_from(
+                                                                          ["Entry", "Rent 100%", "O'Neil", "Büro"]))),
                              "postedFlag": "N", "sourceFlag": "N", "checkFlag": "Y" if shape == "check" else "N",
                              "holdText": hold})
         if shape == "pair":
@@ -789,7 +804,8 @@ def draw_billing(b, customers, products, services):
         b.add("billing_headers", header)
         for seq, l in enumerate(lines, 1):
             b.add("billing_lines", {"typeLetter": letter, "transactionNumber": tran_number(n), "sequence": seq,
-                                    "lineKind": l["lineKind"], "item": l["item"], "description": "Line %d" % seq,
+                                    "lineKind": l["lineKind"], "item": l["item"],
+                                    "description": a_name(b, DESCRIPTIONS, "Line %d" % seq),
                                     "salesFraction": 1, "periodKey": b.periods.key_of(d), "amount": l["amount"],
                                     "quantity": l["quantity"], "backOrderedQuantity": l.get("backOrderedQuantity", 0.0),
                                     "postedFlag": "N"})
@@ -865,7 +881,8 @@ def draw_purchasing(b, vendors, products):
         b.add("purchasing_headers", header)
         for seq, l in enumerate(lines, 1):
             b.add("purchasing_lines", {"typeLetter": letter, "transactionNumber": tran_number(n), "sequence": seq,
-                                       "lineKind": l["lineKind"], "item": l["item"], "description": "Line %d" % seq,
+                                       "lineKind": l["lineKind"], "item": l["item"],
+                                    "description": a_name(b, DESCRIPTIONS, "Line %d" % seq),
                                        "salesFraction": 1, "periodKey": b.periods.key_of(d),
                                        "amount": l["amount"], "quantity": l["quantity"],
                                        "secondQuantity": l["secondQuantity"],
