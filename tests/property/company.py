@@ -46,35 +46,61 @@ def tran_number(n):
 
 # ---- Periods ------------------------------------------------------------------------
 
-def month_periods(year):
+def month_periods(year, first_month=1):
     out = []
-    for m in range(1, 13):
-        start = datetime.date(year, m, 1)
-        end = (datetime.date(year + (m == 12), m % 12 + 1, 1) - datetime.timedelta(days=1))
+    for i in range(12):
+        m = (first_month - 1 + i) % 12 + 1
+        y = year + (first_month - 1 + i) // 12
+        start = datetime.date(y, m, 1)
+        end = (datetime.date(y + (m == 12), m % 12 + 1, 1) - datetime.timedelta(days=1))
         out.append((start, end))
     return out
 
 
-class Periods:
-    """The two fiscal years of twelve months, the first `closed` of them closed."""
+def quarter_periods(year):
+    return [(datetime.date(year, m, 1),
+             datetime.date(year + (m == 10), (m + 2) % 12 + 1, 1) - datetime.timedelta(days=1))
+            for m in (1, 4, 7, 10)]
 
-    def __init__(self, closed):
-        self.closed = closed
-        self.this_year = month_periods(YEAR)
-        self.next_year = month_periods(YEAR + 1)
+
+def four_week_periods(first):
+    return [(first + datetime.timedelta(days=28 * i), first + datetime.timedelta(days=28 * i + 27)) for i in range(13)]
+
+
+# The fiscal calendars a company keeps: the calendar year in months, a year
+# from July, quarters, or thirteen periods of four weeks.
+CALENDARS = {
+    "months": lambda: (month_periods(YEAR), month_periods(YEAR + 1)),
+    "july": lambda: (month_periods(YEAR - 1, 7), month_periods(YEAR, 7)),
+    "quarters": lambda: (quarter_periods(YEAR), quarter_periods(YEAR + 1)),
+    "four weeks": lambda: (four_week_periods(datetime.date(YEAR - 1, 12, 29)),
+                           four_week_periods(datetime.date(YEAR, 12, 28))),
+}
+
+
+class Periods:
+    """The two fiscal years of a calendar's periods (entries 0.. of this
+    year, 13.. of the next), the first `closed` of them closed."""
+
+    def __init__(self, closed, calendar="months"):
+        self.this_year, self.next_year = CALENDARS[calendar]()
+        self.per_year = len(self.this_year)
+        self.closed = min(closed, self.per_year)
         self.all = self.this_year + self.next_year
-        self.first_open = self.all[closed]
+        self.first_open = self.all[self.closed]
 
     def record(self):
         entries = []
         for i, (s, e) in enumerate(self.this_year):
             entries.append({"status": "C" if i < self.closed else "O", "label": s.strftime("%b %y").upper(),
                             "startDate": iso(s), "endDate": iso(e)})
-        entries.append({})
+        while len(entries) < 13:
+            entries.append({})
         for i, (s, e) in enumerate(self.next_year):
-            entries.append({"status": "C" if 12 + i < self.closed else "O", "label": s.strftime("%b %y").upper(),
-                            "startDate": iso(s), "endDate": iso(e)})
-        return {"key": "0Periods", "periodsPerYear": 12, "nextOpenPeriod": self.closed + 1, "entries": entries}
+            entries.append({"status": "C" if self.per_year + i < self.closed else "O",
+                            "label": s.strftime("%b %y").upper(), "startDate": iso(s), "endDate": iso(e)})
+        return {"key": "0Periods", "periodsPerYear": self.per_year, "nextOpenPeriod": self.closed + 1,
+                "entries": entries}
 
     def key_of(self, d):
         for s, e in self.all:
@@ -101,7 +127,7 @@ def dates(draw, periods, where=None, tidy=False):
     if where == "first":
         s, e = periods.first_open
     elif where == "later":
-        s, e = periods.all[min(periods.closed + draw(st.integers(1, 2)), 23)]
+        s, e = periods.all[min(periods.closed + draw(st.integers(1, 2)), len(periods.all) - 1)]
     elif where == "closed":
         s, e = periods.all[draw(st.integers(0, periods.closed - 1))]
     else:
@@ -213,8 +239,12 @@ PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""
 
 @st.composite
 def companies(draw):
-    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12])))
+    # This year's periods closed: none, some, or all (the year ready to close).
+    calendar = draw(st.sampled_from(["months", "months", "months", "july", "quarters", "four weeks"]))
+    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12, 12, 13])), calendar)
+    b_calendar = "calendar:" + calendar
     b = Builder(draw, periods)
+    b.shape.add(b_calendar)
     if b.tidy:
         b.shape.add("tidy")
     costing = draw(st.sampled_from("ALS"))
@@ -232,7 +262,7 @@ def companies(draw):
          "payablesAccount": "2000", "inventoryAccount": "1300", "costOfGoodsAccount": "5000",
          "salesAccount": "4000", "salesReturnsAccount": "4100", "financeChargeAccount": "4300",
          "receivablesDiscountAccount": "5400", "payablesDiscountAccount": "4600",
-         "closingAccount": draw(st.sampled_from(["3900", ""])), "serviceComponentAccount": "5150",
+         "closingAccount": draw(st.sampled_from(["3900", "3900", "3900", ""])), "serviceComponentAccount": "5150",
          "freightAccount": "4200"},
         {"key": "0SysPrefs", "costingMethod": costing, "keepBackOrders": draw(st.sampled_from("YN")),
          "keepSalesHistory": draw(st.sampled_from("YN")), "glOnLine": "Y" if on_line else "N"},
@@ -340,7 +370,7 @@ def companies(draw):
         # closed ones among them; an income or expense account begins the
         # year at zero.
         if type_ == "D":
-            spread = max(1, periods.closed) if periods.closed < 12 else 12
+            spread = max(1, periods.closed)
             amounts_ = [money(draw(small_amounts)) for _ in range(spread)]
             if kind in (4, 5):
                 amounts_[-1] = money(balance - sum(amounts_[:-1]))
