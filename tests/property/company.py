@@ -234,6 +234,11 @@ def a_name(b, choices, plain):
     return b.draw(st.sampled_from(choices)).replace("@", plain)[:40]
 
 
+# Codes as users choose them: one the start of another, one with a hyphen.
+CUSTOMER_CODES = ["C1", "C10", "C1-A", "C2"]
+VENDOR_CODES = ["V1", "V10", "V2"]
+PRODUCT_CODES = ["P1", "P10", "P1-B", "P2", "P3"]
+
 PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""]
 
 
@@ -484,7 +489,7 @@ def draw_party_open_items(b, code, kind, account_type, file):
 def draw_customers(b):
     customers = []
     for i in range(b.draw(st.integers(1, 4))):
-        code = "C%d" % (i + 1)
+        code = CUSTOMER_CODES[i]
         account_type = b.draw(st.sampled_from("OOBC"))
         b.shape.add("customer:" + account_type)
         # The finance-charge rate (percent a month) and minimum: exempt, a
@@ -517,7 +522,7 @@ def draw_vendors(b):
     vendors = []
     amounts_1099 = []
     for i in range(b.draw(st.integers(1, 3))):
-        code = "V%d" % (i + 1)
+        code = VENDOR_CODES[i]
         account_type = b.draw(st.sampled_from("OOB"))
         balance = draw_party_open_items(b, code, "BILL", account_type, "ap_open_invoices")
         is_1099 = b.draw(st.booleans())
@@ -553,7 +558,7 @@ def draw_products(b):
         value = money(qty / divisor * cost) if ptype != 2 else 0.0
         committed = float(b.draw(st.integers(0, int(qty)))) if qty else 0.0
         products.append({
-            "number": "P%d" % (i + 1), "description": a_name(b, DESCRIPTIONS, "Product %d" % (i + 1)), "bin": "A-0%d" % i,
+            "number": PRODUCT_CODES[i], "description": a_name(b, DESCRIPTIONS, "Product %d" % (i + 1)), "bin": "A-0%d" % i,
             "unitOfMeasure": "EACH", "sellingMeasure": "EACH", "vendor": "V1", "taxCode": "T",
             "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "commissionable": "Y", "serialized": "N", "recallBy": "Y", "productType": ptype,
