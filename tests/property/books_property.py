@@ -257,7 +257,8 @@ class Books(RuleBasedStateMachine):
     @rule(data=st.data())
     def finance_charges(self, data):
         d, where = self.date(data)
-        self.run(364, commands.dated_keys(d), {"date": d, "where": where},
+        # Run again for the same date, it charges nothing more.
+        self.run(364, commands.dated_keys(d), {"date": d, "where": where}, rerun=True,
                  check=lambda before, after, result: P.finance_charges_bounded(before, after, d))
 
     @precondition(lambda self: not self.done)
@@ -266,7 +267,8 @@ class Books(RuleBasedStateMachine):
         d, where = self.date(data)
         files = {365: ("ar_open_invoices", "ar_open_invoice_headers"),
                  370: ("ap_open_invoices", "ap_open_invoice_headers")}.get(number, ())
-        self.run(number, commands.dated_keys(d), {"date": d, "where": where},
+        # The G/L period end run again for the same date changes nothing.
+        self.run(number, commands.dated_keys(d), {"date": d, "where": where}, rerun=number == 360,
                  allowed=lambda f, r: f in files)
 
     @precondition(lambda self: not self.done)
