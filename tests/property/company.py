@@ -85,7 +85,8 @@ class Periods:
     def __init__(self, closed, calendar="months"):
         self.this_year, self.next_year = CALENDARS[calendar]()
         self.per_year = len(self.this_year)
-        self.closed = min(closed, self.per_year)
+        # (beyond this year's periods: next year's first ones closed too)
+        self.closed = closed if closed <= self.per_year else self.per_year + 2
         self.all = self.this_year + self.next_year
         self.first_open = self.all[self.closed]
 
@@ -246,7 +247,7 @@ PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""
 def companies(draw):
     # This year's periods closed: none, some, or all (the year ready to close).
     calendar = draw(st.sampled_from(["months", "months", "months", "july", "quarters", "four weeks"]))
-    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12, 12, 13])), calendar)
+    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12, 12, 13, 14])), calendar)
     b_calendar = "calendar:" + calendar
     b = Builder(draw, periods)
     b.shape.add(b_calendar)
@@ -375,7 +376,7 @@ def companies(draw):
         # closed ones among them; an income or expense account begins the
         # year at zero.
         if type_ == "D":
-            spread = max(1, periods.closed)
+            spread = min(max(1, periods.closed), periods.per_year)
             amounts_ = [money(draw(small_amounts)) for _ in range(spread)]
             if kind in (4, 5):
                 amounts_[-1] = money(balance - sum(amounts_[:-1]))

@@ -554,15 +554,22 @@ def header_mismatches(files):
     return out
 
 
+def non_cash_parties(files):
+    return {(parties, r.get("code", "").strip()) for parties, *_ in SUBLEDGERS for r in files.get(parties, [])
+            if r.get("accountType") != "C"}
+
+
 def subledgers_kept(before, after):
-    """Every customer and vendor that agreed with its open items before the
-    command still does, and so does every open-invoice header with its
-    lines."""
+    """Every customer and vendor (not a cash one) that agreed with its open
+    items before the command still does, and so does every open-invoice
+    header with its lines.  (An account made a cash one, or one no longer,
+    answers for nothing it did as a cash account.)"""
     out = []
+    checked = non_cash_parties(before)
     for check, prop in ((party_mismatches, "subledger"), (header_mismatches, "open invoice header")):
         was = check(before)
         for key, problem in sorted(check(after).items()):
-            if key not in was:
+            if key not in was and (check is header_mismatches or key in checked):
                 out.append(Violation(prop, "%s: %s" % (" ".join(key), problem)))
     return out
 
