@@ -160,6 +160,7 @@ class Books(RuleBasedStateMachine):
         found += P.unsound_numbers(after)
         found += P.subledgers_kept(before, after)
         found += P.accounts_kept(before, after)
+        found += P.control_accounts_kept(before, after)
         # The year close posts its closing entry straight into the closing
         # account, and rolls the year's amounts; a G/L posting that deletes
         # what it posted leaves no lines.

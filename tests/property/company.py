@@ -358,10 +358,13 @@ def companies(draw):
     ar = sum(c["balance"] for c in customers)
     ap = sum(v["balance"] for v in vendors)
     inv = sum(p["valueOnHand"] for p in products if p["productType"] in (1, 3))
-    split = money(draw(st.floats(0, 1)) * ar) if any(c["glAccount"] == "1110" for c in customers) else 0.0
-    b.balances["1100"] += money(ar - split)
-    b.balances["1110"] += split
-    b.balances["2000"] += money(ap)
+    # Each receivables and payables account holds the balances of the
+    # customers or vendors that book to it (the interface's when they name
+    # none).
+    for c in customers:
+        b.balances[c["glAccount"] or "1100"] += c["balance"]
+    for v in vendors:
+        b.balances[v["glAccount"] or "2000"] += v["balance"]
     b.balances["1300"] += money(inv)
     for code in ("1000", "1010", "1500", "2300", "4000", "5000", "6000", "6200"):
         b.balances[code] += draw(amounts)
@@ -533,7 +536,7 @@ def draw_vendors(b):
             "code": code, "termsCode": "N30", "taxCode": b.draw(st.sampled_from(["ST", "EX", "ST", "EX", "NA"])),
             "vendorType": "GOODS", "idNumber": "91-234567%d" % i, "accountType": account_type,
             "form1099": "Y" if is_1099 else "N", "periodStartBalance": balance, "balance": balance,
-            "glAccount": b.draw(st.sampled_from(["", "2000"])), "name": a_name(b, NAMES, "Vendor %d" % (i + 1)),
+            "glAccount": b.draw(st.sampled_from(["", "2000", "2010"])), "name": a_name(b, NAMES, "Vendor %d" % (i + 1)),
             "zipCode": "98201", "phone1": b.draw(st.sampled_from(PHONES)), "fax": b.draw(st.sampled_from(PHONES)),
             "lastInvoiceDate": iso(b.date(b.draw(st.sampled_from(["outside", "first"])))),
         })

@@ -712,3 +712,32 @@ def ledger_explained(before, after):
             out.append(Violation("ledger explained", "account %s moved by %.2f, the posted lines by %.2f"
                                  % (code, delta / 100, moved[code] / 100)))
     return out
+
+
+def control_differences(files):
+    """account -> what it holds less the balances of the customers or vendors
+    that book to it (their own account, else the interface's)."""
+    accounts = {a["code"].strip(): round(a.get("currentBalance", 0.0) * 100) for a in files.get("gl_accounts", [])}
+    i = iface(files)
+    out = {}
+    for parties, field in (("customers", "receivablesAccount"), ("vendors", "payablesAccount")):
+        default = i.get(field, "").strip()
+        owed = collections.Counter()
+        for r in files.get(parties, []):
+            owed[r.get("glAccount", "").strip() or default] += round(r.get("balance", 0.0) * 100)
+        for code in set(owed) | {default}:
+            if code:
+                out[(parties, code)] = accounts.get(code, 0) - owed[code]
+    return out
+
+
+def control_accounts_kept(before, after):
+    """Each command moves every receivables and payables account by what it
+    moves the balances of the customers or vendors that book to it."""
+    was, now = control_differences(before), control_differences(after)
+    out = []
+    for key in sorted(set(was) | set(now)):
+        if was.get(key, 0) != now.get(key, 0):
+            out.append(Violation("control account", "account %s holds %.2f more than its %s owe, %.2f before"
+                                 % (key[1], now.get(key, 0) / 100, key[0], was.get(key, 0) / 100)))
+    return out
