@@ -88,6 +88,8 @@ class Books(RuleBasedStateMachine):
         self.files = self.co.dump()
         COUNTS["companies"] += 1
         problems = P.invariants(self.files, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(self.files)
+        problems += list(P.party_mismatches(self.files).items()) + list(P.header_mismatches(self.files).items())
+        problems += list(P.account_mismatches(self.files).items())
         assert not problems, "the generated company does not hold the invariants: %r" % problems
 
     # ---- Running a command and judging it ------------------------------------------------------
@@ -148,13 +150,22 @@ class Books(RuleBasedStateMachine):
         for m in re.finditer(r"Debits (-?[\d.]+), credits (-?[\d.]+)\.", result.transcript):
             if m.group(1) != m.group(2):
                 found.append(P.Violation("posting summary", m.group(0)))
-        if number in commands.POSTINGS:
+        # (A G/L posting that deletes what it posted leaves no lines to tie to.)
+        if number in commands.POSTINGS and not (number == 320 and commands.deletes_once_posted(before, 320)):
             found += P.summary_ties(before, after, result.transcript)
         found += P.invariants(after, company.RECEIVABLES, company.PAYABLES)
         if number != 362:
             found += P.closed_periods_unchanged(before, after)
         found += P.nothing_lost(before, after, allowed)
         found += P.unsound_numbers(after)
+        found += P.subledgers_kept(before, after)
+        found += P.accounts_kept(before, after)
+        found += P.control_accounts_kept(before, after)
+        # The year close posts its closing entry straight into the closing
+        # account, and rolls the year's amounts; a G/L posting that deletes
+        # what it posted leaves no lines.
+        if number != 362 and not (number == 320 and commands.deletes_once_posted(before, 320)):
+            found += P.ledger_explained(before, after)
         found += P.texts_kept(before, after, changing)
         if only is not None:
             found += P.only_field_changed(before, after, *only)
@@ -218,17 +229,38 @@ class Books(RuleBasedStateMachine):
             return d, where_of(self.files, d)
         return self.date(data)
 
+    def removes(self, number, d):
+        """What posting `number` on date `d` may remove: the physical counts
+        it posts, and, when its ledger's option deletes transactions once
+        posted, the transactions of the date's period with their lines."""
+        files = commands.DELETED_ONCE_POSTED.get(number, ())
+        deleting = files and commands.deletes_once_posted(self.files, number)
+        period = next(((s, e) for _, _, s, e in P.periods_of(self.files) if s <= d <= e), None)
+
+        def allowed(f, r):
+            if number == 327 and f == "physical_counts":
+                return True
+            if not deleting or period is None or f not in files:
+                return False
+            if f != files[0]:
+                return True  # the lines of what goes
+            when = P.parse_date(r.get("date"))
+            return when is not None and period[0] <= when <= period[1]
+        return allowed
+
     def post(self, number, answer, data):
         d, where = self.posting_date(number, data)
         check = (lambda before, after, result: P.adjustments_valued(before, after)) if number == 328 else None
         self.run(number, commands.posting_keys(d, answer), {"date": d, "where": where, "answer": answer},
-                 rerun=True, allowed=lambda f, r: number == 327 and f == "physical_counts", check=check)
+                 rerun=True, allowed=self.removes(number, d), check=check)
 
     @precondition(lambda self: not self.done)
     @rule(data=st.data())
     def finance_charges(self, data):
         d, where = self.date(data)
-        self.run(364, commands.dated_keys(d), {"date": d, "where": where})
+        # Run again for the same date, it charges nothing more.
+        self.run(364, commands.dated_keys(d), {"date": d, "where": where}, rerun=True,
+                 check=lambda before, after, result: P.finance_charges_bounded(before, after, d))
 
     @precondition(lambda self: not self.done)
     @rule(number=st.sampled_from(sorted(commands.PERIOD_ENDS)), data=st.data())
@@ -236,7 +268,8 @@ class Books(RuleBasedStateMachine):
         d, where = self.date(data)
         files = {365: ("ar_open_invoices", "ar_open_invoice_headers"),
                  370: ("ap_open_invoices", "ap_open_invoice_headers")}.get(number, ())
-        self.run(number, commands.dated_keys(d), {"date": d, "where": where},
+        # The G/L period end run again for the same date changes nothing.
+        self.run(number, commands.dated_keys(d), {"date": d, "where": where}, rerun=number == 360,
                  allowed=lambda f, r: f in files)
 
     @precondition(lambda self: not self.done)
@@ -353,9 +386,11 @@ class Books(RuleBasedStateMachine):
     def killed(self, kind, number, delay, data):
         """A run killed part way: the properties hold on what it left, and the
         rerun completes the work exactly once."""
+        removes = lambda f, r: kind == "purge" or (number == 327 and f == "physical_counts")
         if kind == "post":
             d, where = self.posting_date(number, data)
             keys, ctx = commands.posting_keys(d), {"date": d, "where": where}
+            removes = self.removes(number, d)
         elif kind == "purge":
             letter = data.draw(st.sampled_from("GRYABU"), label="letter")
             number, keys = 390, commands.purge_keys(letter, datetime.date(2024, 1, 1), datetime.date(2027, 12, 31))
@@ -374,7 +409,7 @@ class Books(RuleBasedStateMachine):
         tally(number, result, ctx)
         after = self.co.dump()
         found = P.invariants(after, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(after) + P.nothing_lost(
-            before, after, lambda f, r: kind == "purge" or (number == 327 and f == "physical_counts"))
+            before, after, removes)
         ctx["transcript"] = result.transcript
         self.settle(found, ctx, result)
         if self.done or not result.killed:

@@ -11,6 +11,26 @@ POSTINGS = {320: "G/L", 321: "receivables", 322: "payables", 324: "purchasing", 
 # The unposted work of each posting: the file whose records it posts.
 POSTED_FILES = {320: "gl_headers", 321: "ar_headers", 322: "ap_headers", 324: "purchasing_headers",
                 325: "billing_headers", 326: "assembly_headers", 328: "inventory_transactions"}
+# The transactions (header file, line file) a posting deletes once posted
+# when its ledger's option says so, and the ledger's number among the
+# posting options.
+DELETED_ONCE_POSTED = {320: ("gl_headers", "gl_lines"), 321: ("ar_headers", "ar_details"),
+                       322: ("ap_headers", "ap_details"), 324: ("purchasing_headers", "purchasing_lines"),
+                       325: ("billing_headers", "billing_lines"), 326: ("assembly_headers", "assembly_components")}
+LEDGER_OF = {320: 0, 321: 1, 322: 2, 325: 4, 324: 5, 326: 6, 327: 7}
+
+
+def deletes_once_posted(files, number):
+    """Whether posting `number` deletes the transactions it posts: its
+    ledger's option in "0PostOptions" (none: it keeps them)."""
+    rec = next((r for r in files.get("settings", []) if r.get("key", "").strip() == "0PostOptions"), None)
+    if rec is None or number not in LEDGER_OF:
+        return False
+    ledgers = rec.get("ledgers", [])
+    i = LEDGER_OF[number]
+    return i < len(ledgers) and ledgers[i].get("deleteAfterPosting") in ("Y", "y")
+
+
 PERIOD_ENDS = {360: "G/L end of period", 365: "receivables end of period", 370: "payables end of period"}
 ROLLS = {369: "customers", 374: "vendors", 384: "products and services"}
 FORECASTS = {367: "customers", 372: "vendors", 382: "products"}
@@ -27,6 +47,12 @@ STOPPED = "answer: [Stop]"
 # that a stop leaves the company as it was; the others keep what they
 # posted before the stop.
 STOP_POSTS_NOTHING = (327, 328)
+
+
+def quoted(text):
+    """Text typed from a key script: in double quotes, a quote or a
+    backslash inside escaped with a backslash."""
+    return '"%s"' % str(text).replace("\\", "\\\\").replace('"', '\\"')
 
 
 def typed(d):
@@ -327,7 +353,7 @@ def price_keys(first, second, lines, leave=False):
     def text(t):
         if isinstance(t, datetime.date):
             t = t.strftime("%m%d%y")
-        return ['"%s"' % t] if t else []
+        return [quoted(t)] if t else []
     keys = []
     for letter, low, high in (first, second):
         keys += ['"%s"' % letter, "Enter"] + text(low) + ["Enter"] + text(high) + ["Enter"]

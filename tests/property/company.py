@@ -46,35 +46,62 @@ def tran_number(n):
 
 # ---- Periods ------------------------------------------------------------------------
 
-def month_periods(year):
+def month_periods(year, first_month=1):
     out = []
-    for m in range(1, 13):
-        start = datetime.date(year, m, 1)
-        end = (datetime.date(year + (m == 12), m % 12 + 1, 1) - datetime.timedelta(days=1))
+    for i in range(12):
+        m = (first_month - 1 + i) % 12 + 1
+        y = year + (first_month - 1 + i) // 12
+        start = datetime.date(y, m, 1)
+        end = (datetime.date(y + (m == 12), m % 12 + 1, 1) - datetime.timedelta(days=1))
         out.append((start, end))
     return out
 
 
-class Periods:
-    """The two fiscal years of twelve months, the first `closed` of them closed."""
+def quarter_periods(year):
+    return [(datetime.date(year, m, 1),
+             datetime.date(year + (m == 10), (m + 2) % 12 + 1, 1) - datetime.timedelta(days=1))
+            for m in (1, 4, 7, 10)]
 
-    def __init__(self, closed):
-        self.closed = closed
-        self.this_year = month_periods(YEAR)
-        self.next_year = month_periods(YEAR + 1)
+
+def four_week_periods(first):
+    return [(first + datetime.timedelta(days=28 * i), first + datetime.timedelta(days=28 * i + 27)) for i in range(13)]
+
+
+# The fiscal calendars a company keeps: the calendar year in months, a year
+# from July, quarters, or thirteen periods of four weeks.
+CALENDARS = {
+    "months": lambda: (month_periods(YEAR), month_periods(YEAR + 1)),
+    "july": lambda: (month_periods(YEAR - 1, 7), month_periods(YEAR, 7)),
+    "quarters": lambda: (quarter_periods(YEAR), quarter_periods(YEAR + 1)),
+    "four weeks": lambda: (four_week_periods(datetime.date(YEAR - 1, 12, 29)),
+                           four_week_periods(datetime.date(YEAR, 12, 28))),
+}
+
+
+class Periods:
+    """The two fiscal years of a calendar's periods (entries 0.. of this
+    year, 13.. of the next), the first `closed` of them closed."""
+
+    def __init__(self, closed, calendar="months"):
+        self.this_year, self.next_year = CALENDARS[calendar]()
+        self.per_year = len(self.this_year)
+        # (beyond this year's periods: next year's first ones closed too)
+        self.closed = closed if closed <= self.per_year else self.per_year + 2
         self.all = self.this_year + self.next_year
-        self.first_open = self.all[closed]
+        self.first_open = self.all[self.closed]
 
     def record(self):
         entries = []
         for i, (s, e) in enumerate(self.this_year):
             entries.append({"status": "C" if i < self.closed else "O", "label": s.strftime("%b %y").upper(),
                             "startDate": iso(s), "endDate": iso(e)})
-        entries.append({})
+        while len(entries) < 13:
+            entries.append({})
         for i, (s, e) in enumerate(self.next_year):
-            entries.append({"status": "C" if 12 + i < self.closed else "O", "label": s.strftime("%b %y").upper(),
-                            "startDate": iso(s), "endDate": iso(e)})
-        return {"key": "0Periods", "periodsPerYear": 12, "nextOpenPeriod": self.closed + 1, "entries": entries}
+            entries.append({"status": "C" if self.per_year + i < self.closed else "O",
+                            "label": s.strftime("%b %y").upper(), "startDate": iso(s), "endDate": iso(e)})
+        return {"key": "0Periods", "periodsPerYear": self.per_year, "nextOpenPeriod": self.closed + 1,
+                "entries": entries}
 
     def key_of(self, d):
         for s, e in self.all:
@@ -91,15 +118,17 @@ class Periods:
 
 
 @st.composite
-def dates(draw, periods, where=None):
+def dates(draw, periods, where=None, tidy=False):
     """A date: in the first open period (most often), a later open one, a
-    closed one, or outside both years."""
-    choices = ["first"] * 5 + ["later"] * 2 + (["closed"] * 2 if periods.closed else []) + ["outside"]
+    closed one, or outside both years; `tidy`: in an open period only."""
+    choices = ["first"] * 5 + ["later"] * 2
+    if not tidy:
+        choices += (["closed"] * 2 if periods.closed else []) + ["outside"]
     where = where or draw(st.sampled_from(choices))
     if where == "first":
         s, e = periods.first_open
     elif where == "later":
-        s, e = periods.all[min(periods.closed + draw(st.integers(1, 2)), 23)]
+        s, e = periods.all[min(periods.closed + draw(st.integers(1, 2)), len(periods.all) - 1)]
     elif where == "closed":
         s, e = periods.all[draw(st.integers(0, periods.closed - 1))]
     else:
@@ -130,7 +159,13 @@ CHART = [
     ("5200", "Inventory adjustments", 5, "D"), ("5400", "Discounts given", 5, "D"),
     ("6000", "Purchases", 5, "D"), ("6100", "Freight in", 5, "D"), ("6200", "Wages", 5, "D"),
     ("6900", "Old expense", 5, "D"),
+    # The sales, returns and cost accounts of two departments, which the
+    # distribution by customer or by item joins from the interface account
+    # and the department of the customer, product or service.
+    ("4000-E", "Sales east", 4, "D"), ("4100-E", "Returns east", 4, "D"), ("5000-E", "Cost east", 5, "D"),
+    ("4000-W", "Sales west", 4, "D"), ("4100-W", "Returns west", 4, "D"), ("5000-W", "Cost west", 5, "D"),
 ]
+DEPARTMENTS = ["", "", "-E", "-W"]
 INACTIVE = "6900"
 RECEIVABLES = ("1100", "1110")
 PAYABLES = ("2000", "2010")
@@ -157,6 +192,11 @@ class Builder:
         self.item = 100
         self.numbers = {}
         self.balances = {code: 0.0 for code, *_ in CHART}
+        # A tidy company's work still to post is dated in its open periods
+        # (its closed periods and years can be closed again, the year too).
+        self.tidy = draw(st.integers(0, 2)) == 0
+        # (open-invoice file, code) -> [(invoice number, what is left of it, date)]
+        self.invoices = {}
 
     def add(self, file, record):
         self.files.setdefault(file, []).append(record)
@@ -172,7 +212,7 @@ class Builder:
         return n
 
     def date(self, where=None):
-        return self.draw(dates(self.periods, where))
+        return self.draw(dates(self.periods, where, self.tidy))
 
     def posts(self, account, side, amount):
         """What a posted amount did to an account's balance, in its natural sign."""
@@ -181,30 +221,74 @@ class Builder:
         self.balances[account] += amount if (side == "D") == debit_kind else -amount
 
 
+# Names as users type them: apostrophes, ampersands, quotes, commas, a
+# percent sign before a letter, braces, letters of the code page beyond
+# ASCII, and the whole width of the field.
+NAMES = ["@", "@", "O'Neil & Sons @", "100% natural foods @", "Müller Büro GmbH @", 'Smith, Jones "Legal" @',
+         "{NAME} Printing @", "Señor Niño's Café @", "@" + "X" * 38]
+DESCRIPTIONS = ["@", "@", "Paper 8½x11 @", "Cotton 100% @", 'Bolts ¼" zinc @', "{AMOUNT} kit @"]
+
+
+def a_name(b, choices, plain):
+    """A name from `choices` ("@" standing for `plain`, the record's own
+    words), of no more than 40 characters."""
+    return b.draw(st.sampled_from(choices)).replace("@", plain)[:40]
+
+
+# Codes as users choose them: one the start of another, one with a hyphen.
+CUSTOMER_CODES = ["C1", "C10", "C1-A", "C2"]
+VENDOR_CODES = ["V1", "V10", "V2"]
+PRODUCT_CODES = ["P1", "P10", "P1-B", "P2", "P3"]
+
 PHONES = ["(360) 5550117", "(212) 5550188", "(646) 5550190", "(360) 5550231", ""]
 
 
 @st.composite
 def companies(draw):
-    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12])))
+    # This year's periods closed: none, some, or all (the year ready to close).
+    calendar = draw(st.sampled_from(["months", "months", "months", "july", "quarters", "four weeks"]))
+    periods = Periods(draw(st.sampled_from([0, 1, 2, 3, 6, 11, 12, 12, 13, 14])), calendar)
+    b_calendar = "calendar:" + calendar
     b = Builder(draw, periods)
+    b.shape.add(b_calendar)
+    if b.tidy:
+        b.shape.add("tidy")
     costing = draw(st.sampled_from("ALS"))
     on_line = draw(st.booleans())
+    # How billing distributes sales, returns and cost: to the interface
+    # accounts, by the customer's department, or line by line by the item's.
+    gl_mode = draw(st.sampled_from([" ", " ", "C", "I"]))
+    b.shape.add("distribution:" + gl_mode.strip())
     b.shape.add("costing:" + costing)
     if on_line:
         b.shape.add("gl on line")
     settings = [
         periods.record(),
-        {"key": "0Interface", "glMode": " ", "cashAccount": "1000", "receivablesAccount": "1100",
+        {"key": "0Interface", "glMode": gl_mode, "cashAccount": "1000", "receivablesAccount": "1100",
          "payablesAccount": "2000", "inventoryAccount": "1300", "costOfGoodsAccount": "5000",
          "salesAccount": "4000", "salesReturnsAccount": "4100", "financeChargeAccount": "4300",
          "receivablesDiscountAccount": "5400", "payablesDiscountAccount": "4600",
-         "closingAccount": draw(st.sampled_from(["3900", ""])), "serviceComponentAccount": "5150",
+         "closingAccount": draw(st.sampled_from(["3900", "3900", "3900", ""])), "serviceComponentAccount": "5150",
          "freightAccount": "4200"},
         {"key": "0SysPrefs", "costingMethod": costing, "keepBackOrders": draw(st.sampled_from("YN")),
          "keepSalesHistory": draw(st.sampled_from("YN")), "glOnLine": "Y" if on_line else "N"},
         {"key": "0Company", "name": "Generated Books Co.", "phone": "(360) 5550100"},
     ]
+    if draw(st.booleans()):
+        # The posting options of each ledger (general, receivables, payables,
+        # -, billing, purchasing, assembly, physical inventory): transactions
+        # deleted once posted, no check before each, lines posted in detail.
+        ledgers = []
+        for number in range(8):
+            delete, check, detail = (draw(st.sampled_from("NNY")), draw(st.sampled_from("YYN")),
+                                     draw(st.sampled_from("NY")))
+            ledgers.append({"deleteAfterPosting": delete, "checkFirst": check, "confirmUnprinted": "N",
+                            "postInDetail": detail, "askIfUnflagged": "N"})
+            for flag, name in ((delete == "Y", "deleted once posted"), (check == "N", "posted unchecked"),
+                               (detail == "Y", "posted in detail")):
+                if flag:
+                    b.shape.add("ledger %d %s" % (number, name))
+        settings.append({"key": "0PostOptions", "ledgers": ledgers})
     b.files["settings"] = settings
     b.files["terms"] = [{"code": "N30", "type": "D", "dueDays": 30},
                         {"code": "2N10", "type": "D", "termsText": "2%", "discountDays": 10, "dueDays": 30}]
@@ -227,13 +311,15 @@ def companies(draw):
         t["billingTax"] = [money(x * 0.08) for x in t["billingTaxable"]]
     b.files["tax_codes"] = tax_codes
     b.files["billing_codes"] = [{"code": "SETUP", "description": "Setup fee", "glAccount": "4500", "price": 45.0},
-                                {"code": "FRT", "description": "Freight", "glAccount": "4200", "price": 12.5}]
+                                {"code": "FRT", "description": "Freight", "glAccount": "4200", "price": 12.5},
+                                {"code": "DISC", "description": "Discount", "glAccount": "5400", "price": 0.0}]
     b.files["purchasing_codes"] = [{"code": "FRTIN", "description": "Freight in", "glAccount": "6100"}]
 
     customers = draw_customers(b)
     vendors = draw_vendors(b)
     products = draw_products(b)
     services = [{"code": "INSTALL", "description": "Installation", "unitOfMeasure": "HOUR", "unitFactor": 1,
+                 "department": b.draw(st.sampled_from(DEPARTMENTS)),
                  "price": 65.0, "lastSaleDate": iso(b.date("closed" if periods.closed else "first")),
                  "salesDollars": [0, 100.0, 200.0]},
                 {"code": "DELIVER", "description": "Delivery", "unitOfMeasure": "TRIP", "unitFactor": 1,
@@ -257,16 +343,28 @@ def companies(draw):
     draw_assemblies(b, products)
     draw_counts_and_adjustments(b, products)
     draw_cash(b, customers, vendors)
+    if b.draw(st.integers(0, 3)):
+        # The headers of the open invoices, kept in step with their lines
+        # (a company from before the headers has none: they are made as
+        # its invoices change).
+        for lines, headers in (("ar_open_invoices", "ar_open_invoice_headers"),
+                               ("ap_open_invoices", "ap_open_invoice_headers")):
+            if b.files.get(lines):
+                b.files[headers] = open_invoice_headers(b.files[lines], lines == "ap_open_invoices")
+        b.shape.add("open invoice headers")
 
     # The subledgers' balances stand in their control accounts, and the
     # trial balance is closed by the owner's equity.
     ar = sum(c["balance"] for c in customers)
     ap = sum(v["balance"] for v in vendors)
     inv = sum(p["valueOnHand"] for p in products if p["productType"] in (1, 3))
-    split = money(draw(st.floats(0, 1)) * ar) if any(c["glAccount"] == "1110" for c in customers) else 0.0
-    b.balances["1100"] += money(ar - split)
-    b.balances["1110"] += split
-    b.balances["2000"] += money(ap)
+    # Each receivables and payables account holds the balances of the
+    # customers or vendors that book to it (the interface's when they name
+    # none).
+    for c in customers:
+        b.balances[c["glAccount"] or "1100"] += c["balance"]
+    for v in vendors:
+        b.balances[v["glAccount"] or "2000"] += v["balance"]
     b.balances["1300"] += money(inv)
     for code in ("1000", "1010", "1500", "2300", "4000", "5000", "6000", "6200"):
         b.balances[code] += draw(amounts)
@@ -281,7 +379,7 @@ def companies(draw):
         # closed ones among them; an income or expense account begins the
         # year at zero.
         if type_ == "D":
-            spread = max(1, periods.closed) if periods.closed < 12 else 12
+            spread = min(max(1, periods.closed), periods.per_year)
             amounts_ = [money(draw(small_amounts)) for _ in range(spread)]
             if kind in (4, 5):
                 amounts_[-1] = money(balance - sum(amounts_[:-1]))
@@ -295,6 +393,13 @@ def companies(draw):
             "today": periods.today, "periods": periods, "shape": frozenset(b.shape)}
 
 
+def applied(line, invoice_date):
+    """A line applied to an invoice keeps the invoice's due date and second
+    date; its own date is the one it was entered with."""
+    line.update(dueDate=iso(invoice_date + datetime.timedelta(days=30)), secondDate=iso(invoice_date))
+    return line
+
+
 def open_item(code, number, item, date, amount, line_type="I", status="P", precedence="1", reference="Invoice"):
     return {"code": code, "invoiceNumber": number, "precedence": precedence, "reference": reference,
             "lineType": line_type, "status": status, "precedenceCode": precedence, "itemNumber": item,
@@ -302,10 +407,39 @@ def open_item(code, number, item, date, amount, line_type="I", status="P", prece
             "amount": money(amount), "precedenceByte": precedence}
 
 
+def line_effect(line, payables):
+    """What an open-invoice line adds to what its account owes, in cents
+    (a credit adds to what a vendor is owed); the discount of a payment
+    takes off too."""
+    cents = round(line["amount"] * 100)
+    t = line["lineType"]
+    signed = -cents if t == "P" or (t == "C" and not payables) or (t == "D" and payables) else cents
+    return signed - round(line.get("discount", 0.0) * 100), signed
+
+
+def open_invoice_headers(lines, payables):
+    by_invoice = {}
+    for l in lines:
+        by_invoice.setdefault((l["code"], l["invoiceNumber"]), []).append(l)
+    out = []
+    for (code, number), group in sorted(by_invoice.items()):
+        first = next((l for l in group if l["lineType"] == "I"), group[0])
+        balance = sum(line_effect(l, payables)[0] for l in group)
+        amount = sum(max(line_effect(l, payables)[1], 0) for l in group)
+        out.append({"code": code, "invoiceNumber": number, "invoiceDate": first["invoiceDate"],
+                    "dueDate": first["dueDate"], "amount": amount / 100.0, "balance": balance / 100.0})
+    return out
+
+
 def draw_party_open_items(b, code, kind, account_type, file):
-    """A customer's or vendor's posted open items; their sum is its balance."""
+    """A customer's or vendor's posted open items; their sum is its balance.
+    An open-item account's invoice may carry a posted payment (with or
+    without a discount taken) or a credit; a payment received before any
+    invoice stands as an ADVANCE item.  The invoices are noted in
+    `b.invoices` for the transactions drawn later to apply to."""
     if account_type == "C":
         return 0.0
+    payables = file == "ap_open_invoices"
     total = 0.0
     forwarded = set()
     for i in range(b.draw(st.integers(0, 3))):
@@ -319,28 +453,62 @@ def draw_party_open_items(b, code, kind, account_type, file):
             forwarded.add(d)
             b.add(file, dict(open_item(code, "%d" % day_number(d), b.next_item(), d, amount, status="F",
                                        reference="BALFORWARD"), origin="B"))
-        else:
-            b.add(file, open_item(code, "%s-%d" % (kind, 500 + i), b.next_item(), d, amount))
+            total += amount
+            continue
+        number = "%s-%d" % (kind, 500 + i)
+        b.add(file, open_item(code, number, b.next_item(), d, amount))
         total += amount
+        left = amount
+        later = d + datetime.timedelta(days=b.draw(st.integers(0, 20)))
+        follow = b.draw(st.sampled_from(["none", "none", "payment", "discounted payment", "credit"]))
+        if follow == "payment":
+            paid = money(amount * b.draw(st.sampled_from([0.25, 0.5, 0.9])))
+            b.add(file, applied(open_item(code, number, b.next_item(), later, paid, "P", "P", "4", "Payment"), d))
+            left = money(left - paid)
+        elif follow == "discounted payment":
+            discount = money(amount * 0.02)
+            paid = money(amount - discount)
+            b.add(file, applied(dict(open_item(code, number, b.next_item(), later, paid, "P", "P", "4", "Payment"),
+                                     discount=discount), d))
+            left = 0.0
+        elif follow == "credit":
+            credit = money(min(amount, b.draw(small_amounts)))
+            b.add(file, applied(open_item(code, number, b.next_item(), later, credit, "D" if payables else "C", "P",
+                                          "2" if payables else "3", "Credit"), d))
+            left = money(left - credit)
+        if follow != "none":
+            b.shape.add("posted invoice with a " + follow)
+        total -= amount - left
+        b.invoices.setdefault((file, code), []).append((number, money(left), d))
+    if account_type != "B" and b.draw(st.integers(0, 5)) == 0:
+        # A payment received before its invoice: an advance.
+        amount = b.draw(small_amounts)
+        d = b.date(b.draw(st.sampled_from(["closed", "first"] if b.periods.closed else ["first"])))
+        b.add(file, open_item(code, "ADVANCE", b.next_item(), d, amount, "P", "P", "4", "Advance"))
+        b.shape.add("posted advance")
+        total -= amount
     return money(total)
 
 
 def draw_customers(b):
     customers = []
     for i in range(b.draw(st.integers(1, 4))):
-        code = "C%d" % (i + 1)
+        code = CUSTOMER_CODES[i]
         account_type = b.draw(st.sampled_from("OOBC"))
         b.shape.add("customer:" + account_type)
-        exempt = b.draw(st.booleans())
+        # The finance-charge rate (percent a month) and minimum: exempt, a
+        # rate and a minimum, a rate alone, or a minimum alone.
+        rate, minimum = b.draw(st.sampled_from([(0.0, 0.0), (0.0, 0.0), (1.5, 2.0), (1.5, 0.0), (0.0, 5.0),
+                                                (1.5, 25.0)]))
         balance = draw_party_open_items(b, code, "INV", account_type, "ar_open_invoices")
         last = b.date(b.draw(st.sampled_from(["outside", "first"])))
         customers.append({
             "code": code, "termsCode": b.draw(st.sampled_from(["N30", "2N10", ""])), "taxCode": "ST",
             "messageCode": "THANK", "salesperson": "S1", "accountType": account_type,
-            "financeChargeRate": 0.0 if exempt else 1.5, "minimumFinanceCharge": 0.0 if exempt else 2.0,
+            "financeChargeRate": rate, "minimumFinanceCharge": minimum, "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "creditLimit": 5000.0, "periodStartBalance": balance, "balance": balance,
             "lastInvoiceDate": iso(last), "glAccount": b.draw(st.sampled_from(["", "1100", "1110"])),
-            "name": "Customer %d" % (i + 1), "addressLines": ["%d Main Street" % (i + 1), "Port Alden, WA"],
+            "name": a_name(b, NAMES, "Customer %d" % (i + 1)), "addressLines": ["%d Main Street" % (i + 1), "Port Alden, WA"],
             "zipCode": b.draw(st.sampled_from(["98370", "10001"])),
             "phone1": b.draw(st.sampled_from(PHONES)), "phone2": b.draw(st.sampled_from(PHONES)),
             "fax": b.draw(st.sampled_from(PHONES)), "contact": "Pat",
@@ -358,7 +526,7 @@ def draw_vendors(b):
     vendors = []
     amounts_1099 = []
     for i in range(b.draw(st.integers(1, 3))):
-        code = "V%d" % (i + 1)
+        code = VENDOR_CODES[i]
         account_type = b.draw(st.sampled_from("OOB"))
         balance = draw_party_open_items(b, code, "BILL", account_type, "ap_open_invoices")
         is_1099 = b.draw(st.booleans())
@@ -368,7 +536,7 @@ def draw_vendors(b):
             "code": code, "termsCode": "N30", "taxCode": b.draw(st.sampled_from(["ST", "EX", "ST", "EX", "NA"])),
             "vendorType": "GOODS", "idNumber": "91-234567%d" % i, "accountType": account_type,
             "form1099": "Y" if is_1099 else "N", "periodStartBalance": balance, "balance": balance,
-            "glAccount": b.draw(st.sampled_from(["", "2000"])), "name": "Vendor %d" % (i + 1),
+            "glAccount": b.draw(st.sampled_from(["", "2000", "2010"])), "name": a_name(b, NAMES, "Vendor %d" % (i + 1)),
             "zipCode": "98201", "phone1": b.draw(st.sampled_from(PHONES)), "fax": b.draw(st.sampled_from(PHONES)),
             "lastInvoiceDate": iso(b.date(b.draw(st.sampled_from(["outside", "first"])))),
         })
@@ -394,8 +562,9 @@ def draw_products(b):
         value = money(qty / divisor * cost) if ptype != 2 else 0.0
         committed = float(b.draw(st.integers(0, int(qty)))) if qty else 0.0
         products.append({
-            "number": "P%d" % (i + 1), "description": "Product %d" % (i + 1), "bin": "A-0%d" % i,
+            "number": PRODUCT_CODES[i], "description": a_name(b, DESCRIPTIONS, "Product %d" % (i + 1)), "bin": "A-0%d" % i,
             "unitOfMeasure": "EACH", "sellingMeasure": "EACH", "vendor": "V1", "taxCode": "T",
+            "department": b.draw(st.sampled_from(DEPARTMENTS)),
             "commissionable": "Y", "serialized": "N", "recallBy": "Y", "productType": ptype,
             # An assembly (master) is a stock product after the first.
             "assemblyFlag": "Y" if ptype != 2 and i > 0 and b.draw(st.integers(0, 2)) == 0 else "N",
@@ -444,11 +613,28 @@ def draw_gl_transactions(b):
         deleted = b.draw(st.integers(0, 9)) == 0
         if hold:
             b.shape.add("held G/L entry")
+        # An entry of two lines, one split over several accounts, or a check
+        # written from the ledger (its credit to the bank).
+        shape = b.draw(st.sampled_from(["pair", "pair", "split", "check"]))
         b.add("gl_headers", {"journalCode": "GJ", "transactionNumber": tran_number(n), "date": iso(d),
-                             "reference": "DELETED" if deleted else "Entry", "postedFlag": "N", "sourceFlag": "N",
-                             "checkFlag": "N", "holdText": hold})
-        debit, credit = b.draw(st.sampled_from([("6200", "1000"), ("1500", "2300"), ("6000", "1010")]))
-        gl_pair(b, "gl_lines", "GJ", n, d, debit, credit, b.draw(amounts))
+                             "reference": "DELETED" if deleted else ("Check %d" % (3200 + n % 100) if shape == "check"
+                                                                      else b.draw(st.sampled_from(
+                                                                          ["Entry", "Rent 100%", "O'Neil", "Büro"]))),
+                             "postedFlag": "N", "sourceFlag": "N", "checkFlag": "Y" if shape == "check" else "N",
+                             "holdText": hold})
+        if shape == "pair":
+            debit, credit = b.draw(st.sampled_from([("6200", "1000"), ("1500", "2300"), ("6000", "1010")]))
+            gl_pair(b, "gl_lines", "GJ", n, d, debit, credit, b.draw(amounts))
+        else:
+            parts = [b.draw(small_amounts) for _ in range(b.draw(st.integers(2, 3)))]
+            accounts = ["6200", "6100", "6000"]
+            lines = [(accounts[i], "D", a) for i, a in enumerate(parts)]
+            lines.append(("1000" if shape == "check" else "2300", "C", money(sum(money(a) for a in parts))))
+            for number, (account, side, amount) in enumerate(lines, 1):
+                b.add("gl_lines", {"journalCode": "GJ", "transactionNumber": tran_number(n), "lineNumber": number,
+                                   "account": account, "description": "Generated line", "side": side,
+                                   "amount": money(amount), "date": iso(d)})
+            b.shape.add("G/L " + shape)
     # A posted transaction of a closed period, whose amounts are in the accounts.
     if b.periods.closed:
         n = b.next_tran("GJ")
@@ -461,35 +647,113 @@ def draw_gl_transactions(b):
         b.posts("1010", "C", amount)
 
 
+def gl_lines(b, file, journal, number, date, lines, check=0):
+    """The detail lines of a receivables or payables transaction: (account,
+    side, amount) each; `check`, a check number the bank's line carries."""
+    for account, side, amount in lines:
+        line = {"ledgerCode": journal, "transactionNumber": tran_number(number), "account": account,
+                "description": "Generated line", "side": side, "amount": money(amount), "date": iso(date)}
+        if check and account == "1000":
+            line["checkNumber"] = check
+        b.add(file, line)
+
+
 def draw_arap_transactions(b, parties, ledger, code):
+    """Receivables or payables transactions of every letter: invoices (some
+    with their tax on a line of its own), debits, credits and payments; a
+    payment or credit applied to an invoice already posted (settling it
+    whole, part of it, more than it, or paying it less the discount), a
+    payment in advance, or one standing alone."""
     customer = ledger == "ar"
-    for _ in range(b.draw(st.integers(0, 3))):
+    file = "%s_open_invoices" % ledger
+    reduces = "CP" if customer else "DP"
+    for _ in range(b.draw(st.integers(0, 4))):
         party = b.draw(st.sampled_from(parties))
         if party["accountType"] == "C":
             continue
-        letter = b.draw(st.sampled_from("IICDP"))
+        letter = b.draw(st.sampled_from("IICDPP"))
         n = b.next_tran(code)
         d = b.date()
         amount = b.draw(amounts)
         control = party["glAccount"] or ("1100" if customer else "2000")
-        if customer:
-            debit, credit = {"I": (control, "4000"), "D": (control, "4000"), "C": ("4100", control),
-                             "P": ("1000", control)}[letter]
-        else:
-            debit, credit = {"I": ("6000", control), "C": ("6000", control), "D": (control, "6000"),
-                             "P": (control, "1000")}[letter]
         item = b.next_item()
         precedence = {"I": "1", "D": "2", "C": "3", "P": "4"}[letter]
         number = "%s-%d" % (code, n)
+        invoice_date = d
+        discount = 0.0
+        invoices = b.invoices.get((file, party["code"]), [])
+        target = "own"
+        if letter in reduces and invoices and b.draw(st.integers(0, 2)):
+            target = "applied"
+        elif letter == "P" and party["accountType"] != "B" and b.draw(st.integers(0, 4)) == 0:
+            target = "advance"
+        if target == "applied":
+            i = b.draw(st.integers(0, len(invoices) - 1))
+            number, left, invoice_date = invoices[i]
+            how = b.draw(st.sampled_from(["whole", "part", "more", "discount"] if letter == "P" else
+                                         ["whole", "part", "more"]))
+            if how == "discount" and left > 1:
+                discount = money(left * 0.02)
+                amount = money(left - discount)
+            elif how == "whole" and left > 0:
+                amount = left
+            elif how == "more":
+                amount = money(max(left, 0) + b.draw(small_amounts))
+            elif left > 0.02:
+                amount = money(left / 2)
+            invoices[i] = (number, money(left - amount - discount), invoice_date)
+            b.shape.add("%s %s applied: %s" % (ledger, letter, how))
+        elif target == "advance":
+            number = b.draw(st.sampled_from(["ADVANCE", "ADVANCE2", "advance"]))
+            b.shape.add("%s advance payment" % ledger)
+        lines = None
+        if customer:
+            if letter == "P":
+                lines = [("1000", "D", amount), ("5400", "D", discount), (control, "C", amount + discount)]
+            elif letter == "I" and b.draw(st.integers(0, 2)) == 0:
+                tax = money(amount * 0.08)
+                lines = [(control, "D", amount + tax), ("4000", "C", amount), ("2300", "C", tax)]
+                b.shape.add("ar invoice with tax")
+            else:
+                debit, credit = {"I": (control, "4000"), "D": (control, "4000"), "C": ("4100", control)}[letter]
+        else:
+            if letter == "P":
+                lines = [(control, "D", amount + discount), ("1000", "C", amount), ("4600", "C", discount)]
+            elif letter == "I" and b.draw(st.integers(0, 2)) == 0:
+                tax = money(amount * 0.05)
+                lines = [("6000", "D", amount), ("2330", "D", tax), (control, "C", amount + tax)]
+                b.shape.add("ap invoice with tax")
+            else:
+                debit, credit = {"I": ("6000", control), "C": ("6000", control), "D": (control, "6000")}[letter]
+        if lines is None:
+            lines = [(debit, "D", amount), (credit, "C", amount)]
+        lines = [l for l in lines if money(l[2]) != 0]
+        total = money(sum(a for acct, side, a in lines if acct == control))
         b.add("%s_headers" % ledger, {
             "transactionNumber": tran_number(n), "custVendCode": party["code"], "invoiceNumber": number,
             "reference": {"I": "Invoice", "C": "Credit", "D": "Debit", "P": "Payment"}[letter],
             "typeLetter": letter, "postedFlag": "N", "date": iso(d), "invoiceDate": iso(d),
             "dueDate": iso(d + datetime.timedelta(days=30)), "periodKey": b.periods.key_of(d),
             "openItemNumber": item})
-        gl_pair(b, "%s_details" % ledger, code, n, d, debit, credit, amount, line_key=None)
-        b.add("%s_open_invoices" % ledger, open_item(party["code"], number, item, d, amount, letter, "N",
-                                                     precedence, "Entered"))
+        check = 0
+        if not customer and letter == "P":
+            # A payment by a check the register holds (printed before the
+            # payment was posted), or by one it does not.
+            check = b.draw(st.sampled_from([0, 3121, 4321]))
+            if check:
+                b.shape.add("ap payment by check %s" % ("in the register" if check == 3121 else "not in the register"))
+        gl_lines(b, "%s_details" % ledger, code, n, d, lines, check)
+        entered = open_item(party["code"], number, item, d, money(total - discount), letter, "N", precedence,
+                            "Entered")
+        if discount:
+            entered["discount"] = discount
+            b.shape.add("%s payment less discount" % ledger)
+        if target == "applied":
+            applied(entered, invoice_date)
+        b.add(file, entered)
+        if letter == "I" and party["accountType"] != "B":
+            invoices.append((number, total, d))
+            b.invoices[(file, party["code"])] = invoices
 
 
 def tax_of(b, code, taxable, purchasing):
@@ -525,7 +789,13 @@ def draw_billing(b, customers, products, services):
                 q = b.draw(quantities)
                 lines.append({"lineKind": 6, "item": s["code"], "quantity": q, "amount": money(q * s["price"])})
             elif kind == "code":
-                lines.append({"lineKind": 4, "item": "  SETUP", "quantity": 1.0, "amount": 45.0})
+                # A priced code: a setup fee, freight, or a discount entered
+                # as a negative amount.
+                code, amount = b.draw(st.sampled_from([("SETUP", 45.0), ("SETUP", 45.0), ("FRT", 12.5),
+                                                       ("DISC", -5.0), ("DISC", -12.35)]))
+                if amount < 0:
+                    b.shape.add("billing negative line")
+                lines.append({"lineKind": 4, "item": "  " + code, "quantity": 1.0, "amount": amount})
             else:
                 lines.append({"lineKind": 5, "item": "", "quantity": 0.0, "amount": 0.0})
         gross = money(sum(l["amount"] for l in lines))
@@ -550,7 +820,20 @@ def draw_billing(b, customers, products, services):
         if paid_on_spot and letter == "I":
             header.update(amountPaid=total, netToPay=0.0, checkNumberText="1043", paymentReference="Check")
             b.shape.add("billing paid on the spot")
-        elif letter == "I" or b.draw(st.booleans()):
+        elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
+            # Part paid at entry: the invoice and the payment stand in the
+            # open items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.25, 0.5])))
+            header.update(amountPaid=paid, netToPay=money(total - paid), checkNumberText="1044",
+                          paymentReference="Check")
+            first, second = b.next_item(), b.next_item()
+            header.update(firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, first, d, total, "I", "N", "1", "Entered"))
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("billing part paid")
+        elif letter == "I" or customer["accountType"] != "C" or b.draw(st.booleans()):
+            # What an account customer was billed and did not pay stands in
+            # its open items.
             item = b.next_item()
             header["firstLinkedInvoice"] = item
             b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, item, d, total,
@@ -560,7 +843,8 @@ def draw_billing(b, customers, products, services):
         b.add("billing_headers", header)
         for seq, l in enumerate(lines, 1):
             b.add("billing_lines", {"typeLetter": letter, "transactionNumber": tran_number(n), "sequence": seq,
-                                    "lineKind": l["lineKind"], "item": l["item"], "description": "Line %d" % seq,
+                                    "lineKind": l["lineKind"], "item": l["item"],
+                                    "description": a_name(b, DESCRIPTIONS, "Line %d" % seq),
                                     "salesFraction": 1, "periodKey": b.periods.key_of(d), "amount": l["amount"],
                                     "quantity": l["quantity"], "backOrderedQuantity": l.get("backOrderedQuantity", 0.0),
                                     "postedFlag": "N"})
@@ -578,6 +862,13 @@ def draw_purchasing(b, vendors, products):
             if b.draw(st.integers(0, 3)) == 0:
                 lines.append({"lineKind": 4, "item": "  FRTIN", "quantity": 1.0, "secondQuantity": 1.0,
                               "amount": money(b.draw(small_amounts))})
+                continue
+            if letter == "I" and b.draw(st.integers(0, 5)) == 0:
+                # A service bought (booked to cost of goods).
+                q = float(b.draw(st.integers(1, 4)))
+                lines.append({"lineKind": 6, "item": "DELIVER", "quantity": q, "secondQuantity": q,
+                              "amount": money(q * 25.0)})
+                b.shape.add("purchasing service line")
                 continue
             p = b.draw(st.sampled_from(products))
             if p["productType"] == 2:
@@ -610,6 +901,16 @@ def draw_purchasing(b, vendors, products):
                           checkNumberText="3121" if in_register else "7777",
                           checkNumber=3121 if in_register else 7777)
             b.shape.add("purchasing paid by a check " + ("in the register" if in_register else "not in the register"))
+        elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
+            # Part paid at entry by a new check: the bill and the payment
+            # stand in the open items, linked to the transaction.
+            paid = money(total * 0.5)
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), paymentReference="Check",
+                          checkNumberText="7778", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, first, d, total, "I", "N", "1", "Entered"))
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("purchasing part paid")
         else:
             item = b.next_item()
             header["firstLinkedInvoice"] = item
@@ -619,7 +920,8 @@ def draw_purchasing(b, vendors, products):
         b.add("purchasing_headers", header)
         for seq, l in enumerate(lines, 1):
             b.add("purchasing_lines", {"typeLetter": letter, "transactionNumber": tran_number(n), "sequence": seq,
-                                       "lineKind": l["lineKind"], "item": l["item"], "description": "Line %d" % seq,
+                                       "lineKind": l["lineKind"], "item": l["item"],
+                                    "description": a_name(b, DESCRIPTIONS, "Line %d" % seq),
                                        "salesFraction": 1, "periodKey": b.periods.key_of(d),
                                        "amount": l["amount"], "quantity": l["quantity"],
                                        "secondQuantity": l["secondQuantity"],

@@ -481,3 +481,263 @@ def summary_ties(before, after, transcript):
         out.append(Violation("posting summary", "the summary shows debits %.2f, credits %.2f; the lines written "
                              "debit %.2f, credit %.2f" % (debits, credits, sides["D"], sides["C"])))
     return out
+
+
+# ---- Customers and vendors against their open items --------------------------------------------
+
+SUBLEDGERS = (("customers", "ar_open_invoices", "ar_open_invoice_headers", False),
+              ("vendors", "ap_open_invoices", "ap_open_invoice_headers", True))
+
+
+def line_effect(line, payables):
+    """What an open-invoice line adds to what its account owes, in cents, and
+    its signed amount without the discount: a payment takes off (with its
+    discount), a customer's credit and a vendor's debit take off, the rest
+    adds."""
+    cents = round(line.get("amount", 0.0) * 100)
+    t = line.get("lineType")
+    signed = -cents if t == "P" or (t == "C" and not payables) or (t == "D" and payables) else cents
+    return signed - round(line.get("discount", 0.0) * 100), signed
+
+
+def party_mismatches(files):
+    """(file, code) -> what is wrong: an account (not a cash one) whose
+    balance is not its period's start plus its debits less its credits (a
+    vendor's credits add), or not what its posted open items add up to."""
+    out = {}
+    for parties, lines, _, payables in SUBLEDGERS:
+        posted = collections.Counter()
+        for l in files.get(lines, []):
+            if l.get("status") in ("P", "F"):
+                posted[l.get("code", "").strip()] += line_effect(l, payables)[0]
+        for r in files.get(parties, []):
+            if r.get("accountType") == "C":
+                continue
+            code = r.get("code", "").strip()
+            balance = round(r.get("balance", 0.0) * 100)
+            start, debits, credits = (round(r.get(f, 0.0) * 100) for f in
+                                      ("periodStartBalance", "periodDebits", "periodCredits"))
+            moved = credits - debits if payables else debits - credits
+            problems = []
+            if balance != start + moved:
+                problems.append("balance %.2f, yet it began the period at %.2f and moved by %.2f"
+                                % (balance / 100, start / 100, moved / 100))
+            if balance != posted[code]:
+                problems.append("balance %.2f, its posted open items %.2f" % (balance / 100, posted[code] / 100))
+            if problems:
+                out[(parties, code)] = "; ".join(problems)
+    return out
+
+
+def header_mismatches(files):
+    """(file, code, invoice) -> what is wrong: an open-invoice header whose
+    balance or amount is not what its invoice's lines add up to."""
+    out = {}
+    for _, lines, headers, payables in SUBLEDGERS:
+        if headers not in files:
+            continue
+        sums = {}
+        for l in files.get(lines, []):
+            key = (l.get("code", "").strip(), l.get("invoiceNumber", "").strip())
+            balance, signed = line_effect(l, payables)
+            b, a = sums.get(key, (0, 0))
+            sums[key] = (b + balance, a + max(signed, 0))
+        for h in files.get(headers, []):
+            key = (h.get("code", "").strip(), h.get("invoiceNumber", "").strip())
+            want = sums.get(key)
+            got = (round(h.get("balance", 0.0) * 100), round(h.get("amount", 0.0) * 100))
+            if want is None:
+                if got[0]:
+                    out[(headers,) + key] = "balance %.2f, and the invoice has no lines" % (got[0] / 100)
+            elif got[0] != want[0]:
+                out[(headers,) + key] = "balance %.2f, its lines %.2f" % (got[0] / 100, want[0] / 100)
+    return out
+
+
+def non_cash_parties(files):
+    return {(parties, r.get("code", "").strip()) for parties, *_ in SUBLEDGERS for r in files.get(parties, [])
+            if r.get("accountType") != "C"}
+
+
+def subledgers_kept(before, after):
+    """Every customer and vendor (not a cash one) that agreed with its open
+    items before the command still does, and so does every open-invoice
+    header with its lines.  (An account made a cash one, or one no longer,
+    answers for nothing it did as a cash account.)"""
+    out = []
+    checked = non_cash_parties(before)
+    for check, prop in ((party_mismatches, "subledger"), (header_mismatches, "open invoice header")):
+        was = check(before)
+        for key, problem in sorted(check(after).items()):
+            if key not in was and (check is header_mismatches or key in checked):
+                out.append(Violation(prop, "%s: %s" % (" ".join(key), problem)))
+    return out
+
+
+# ---- Finance charges -----------------------------------------------------------------------------
+
+def is_advance(number):
+    return number.lstrip(" ").upper().startswith("ADVANCE")
+
+
+def finance_charges_bounded(before, after, as_of):
+    """Each finance charge the run wrote: on an invoice that was past due on
+    the as-of date and owed something (its lines summed as the charge sums
+    them: invoices, debits and charges add, credits and payments with their
+    discount take off), never an advance, of a customer that is not a cash
+    one, and at most the customer's rate for 30 days on that balance; a
+    charge on an invoice of its own ("FC" and a day number) at most the
+    customer's minimum."""
+    out = []
+    old = collections.Counter(canonical(l) for l in before.get("ar_open_invoices", []))
+    customers = {c.get("code", "").strip(): c for c in before.get("customers", [])}
+    invoices = {}
+    for l in before.get("ar_open_invoices", []):
+        invoices.setdefault((l.get("code", "").strip(), l.get("invoiceNumber", "").strip().upper()), []).append(l)
+    for l in after.get("ar_open_invoices", []):
+        if old[canonical(l)]:
+            old[canonical(l)] -= 1
+            continue
+        if l.get("lineType") != "F":
+            continue
+        code, number = l.get("code", "").strip(), l.get("invoiceNumber", "").strip()
+        c = customers.get(code, {})
+        where = "customer %s invoice %s: a charge of %.2f" % (code, number, l.get("amount", 0.0))
+        if c.get("accountType") == "C":
+            out.append(Violation("finance charge", where + " on a cash customer"))
+        lines = invoices.get((code, number.upper()))
+        if is_advance(number):
+            out.append(Violation("finance charge", where + " on an advance"))
+            continue
+        if lines is None:
+            if number.startswith("FC") and round(l.get("amount", 0.0), 2) > round(c.get("minimumFinanceCharge", 0.0), 2):
+                out.append(Violation("finance charge", where + ", above the minimum %.2f"
+                                     % c.get("minimumFinanceCharge", 0.0)))
+            continue
+        owed = 0
+        for x in lines:
+            cents = round(x.get("amount", 0.0) * 100)
+            if x.get("lineType") == "C":
+                owed -= cents
+            elif x.get("lineType") == "P":
+                owed -= cents + round(x.get("discount", 0.0) * 100)
+            else:
+                owed += cents
+        invoice_lines = [x for x in lines if x.get("lineType") == "I"]
+        due = parse_date(min(invoice_lines, key=lambda x: x.get("invoiceDate", ""))["dueDate"]
+                         if invoice_lines else lines[0].get("dueDate"))
+        if owed <= 0:
+            out.append(Violation("finance charge", where + ", yet the invoice owed %.2f" % (owed / 100)))
+        elif due is None or due >= as_of:
+            out.append(Violation("finance charge", where + ", yet the invoice is due %s, the as-of date %s"
+                                 % (due, as_of)))
+        else:
+            rate = c.get("financeChargeRate", 0.0)
+            cap = round(rate * owed / 100 * 30 / 3000, 2) + 0.01
+            if l.get("amount", 0.0) > cap:
+                out.append(Violation("finance charge", where + ", above %.2f: the rate %.2f for 30 days on %.2f"
+                                     % (cap - 0.01, rate, owed / 100)))
+    return out
+
+
+# ---- The accounts and the ledger's lines ---------------------------------------------------------
+
+def account_mismatches(files):
+    """code -> what is wrong: a detail account whose current balance is not
+    its beginning balance and the amounts of its periods (this year's and
+    next year's, both in the balance until the year close rolls them)."""
+    out = {}
+    for a in files.get("gl_accounts", []):
+        if a.get("type") != "D":
+            continue
+        periods = round(sum(a.get("periodAmounts", [])) * 100)
+        begin, current = round(a.get("beginningBalance", 0.0) * 100), round(a.get("currentBalance", 0.0) * 100)
+        if current != begin + periods:
+            out[a["code"]] = "balance %.2f, yet it began at %.2f and its periods hold %.2f" % (
+                current / 100, begin / 100, periods / 100)
+    return out
+
+
+def accounts_kept(before, after):
+    """Every account whose balance agreed with its periods still does."""
+    was = account_mismatches(before)
+    return [Violation("account periods", "%s: %s" % (code, problem))
+            for code, problem in sorted(account_mismatches(after).items()) if code not in was]
+
+
+def posted_line_amounts(files):
+    """ident of each G/L line of a posted transaction (not one deleted in
+    entry) -> (account, its amount in the account's natural sign, in
+    cents)."""
+    kinds = {a["code"].strip(): a.get("kind", 0) for a in files.get("gl_accounts", [])}
+    # A transaction deleted in entry is marked posted, and posts nothing.
+    posted = {ident_of("gl_headers", h) for h in files.get("gl_headers", [])
+              if h.get("postedFlag") == "Y" and h.get("reference", "").strip() != "DELETED"}
+    out = {}
+    for l in files.get("gl_lines", []):
+        if ident_of("gl_lines", l)[:2] not in posted:
+            continue
+        account = l.get("account", "").strip()
+        amount = round(l.get("amount", 0.0) * 100)
+        debit = (l.get("side") == "D") == (amount >= 0)
+        natural = abs(amount) if debit == (kinds.get(account) in DEBIT_KINDS) else -abs(amount)
+        key = ident_of("gl_lines", l)
+        account_, sum_ = out.get(key, (account, 0))
+        out[key] = (account, sum_ + natural)
+    return out
+
+
+def ledger_explained(before, after):
+    """What each account moved by is what the lines the command posted (or
+    added to a posted transaction) move it by: no amount reaches an account
+    without a posted G/L line that says so.  Lines that went (a purge, a
+    transaction deleted) take nothing back."""
+    was, now = posted_line_amounts(before), posted_line_amounts(after)
+    moved = collections.Counter()
+    for key, (account, amount) in now.items():
+        old = was.get(key)
+        if old is None:
+            moved[account] += amount
+        elif old[0] == account:
+            moved[account] += amount - old[1]
+        else:
+            moved[account] += amount
+            moved[old[0]] -= old[1]
+    balances_before = {a["code"].strip(): round(a.get("currentBalance", 0.0) * 100) for a in before.get("gl_accounts", [])}
+    out = []
+    for a in after.get("gl_accounts", []):
+        code = a["code"].strip()
+        delta = round(a.get("currentBalance", 0.0) * 100) - balances_before.get(code, 0)
+        if delta != moved[code]:
+            out.append(Violation("ledger explained", "account %s moved by %.2f, the posted lines by %.2f"
+                                 % (code, delta / 100, moved[code] / 100)))
+    return out
+
+
+def control_differences(files):
+    """account -> what it holds less the balances of the customers or vendors
+    that book to it (their own account, else the interface's)."""
+    accounts = {a["code"].strip(): round(a.get("currentBalance", 0.0) * 100) for a in files.get("gl_accounts", [])}
+    i = iface(files)
+    out = {}
+    for parties, field in (("customers", "receivablesAccount"), ("vendors", "payablesAccount")):
+        default = i.get(field, "").strip()
+        owed = collections.Counter()
+        for r in files.get(parties, []):
+            owed[r.get("glAccount", "").strip() or default] += round(r.get("balance", 0.0) * 100)
+        for code in set(owed) | {default}:
+            if code:
+                out[(parties, code)] = accounts.get(code, 0) - owed[code]
+    return out
+
+
+def control_accounts_kept(before, after):
+    """Each command moves every receivables and payables account by what it
+    moves the balances of the customers or vendors that book to it."""
+    was, now = control_differences(before), control_differences(after)
+    out = []
+    for key in sorted(set(was) | set(now)):
+        if was.get(key, 0) != now.get(key, 0):
+            out.append(Violation("control account", "account %s holds %.2f more than its %s owe, %.2f before"
+                                 % (key[1], now.get(key, 0) / 100, key[0], was.get(key, 0) / 100)))
+    return out
