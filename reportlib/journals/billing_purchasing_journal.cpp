@@ -425,10 +425,9 @@ void PageCheck(BiPoJournalRun& run) {
 
 // Whether a header of type `type` counts as a return, as its posting books
 // it: in billing a return, a credit memo and every other type but an
-// invoice ('I') and an order ('O', whose lines are kept with the sales
-// under 'I'); in purchasing a return ('R'; an order is never printed).
+// invoice ('I'); in purchasing a return ('R').  An order ('O') is never
+// printed.
 bool CountsAsReturn(const BiPoJournalRun& run, char type) {
-  if (run.Billing() && type == 'O') return false;
   const int kind = BiPoKindOf(!run.Billing(), type);
   return kind == kBiPoBillingReturn || kind == kBiPoPurchaseReturn;
 }
@@ -746,7 +745,7 @@ bool PassesCriteria(const BiPoJournalRun& run, const TagBiPoHeader& h) {
   records::SetPadded(copy.criterionText2, records::Text(copy.criterionText2));
   for (const journals::JournalCriterion& criterion : run.context.criteria)
     if (!CriterionMatch(&criterion.block, &copy)) return false;
-  return !(run.ledger.commandId == kPurchasing && copy.typeLetter == 'O');
+  return copy.typeLetter != 'O';
 }
 
 // Whether the item section takes a line: one with an effect, of a header
@@ -757,8 +756,8 @@ bool TakesLine(BiPoJournalRun& run, LineHeaders& headers, const BiPoLine& line, 
   const TagBiPoHeader*& h = *header;
   if (!headers.Find(line, &h)) return false;
   if (run.Listing()) return PassesCriteria(run, *h);
-  // A purchase order of the purchasing file is never printed, nor its lines.
-  if (run.ledger.commandId == kPurchasing && h->typeLetter == 'O') return false;
+  // An order is never posted: it is never printed, nor its lines.
+  if (h->typeLetter == 'O') return false;
   const char posted = h->postedFlag;
   return posted != 'Y' && posted != 'y' && posted != 1;
 }

@@ -344,7 +344,8 @@ unsigned RecordLengthOf(int fileNo) {
 }
 
 bool IsClosedOrder(const JournalContext* c, const void* record) {
-  return c->headerFileNo == records::kFilePurchasingHeaders && static_cast<const char*>(record)[0] == 'O';
+  return (c->headerFileNo == records::kFilePurchasingHeaders || c->headerFileNo == records::kFileBillingHeaders) &&
+         static_cast<const char*>(record)[0] == 'O';
 }
 
 // Whether a header passes the three criteria, tested on a copy shaped as

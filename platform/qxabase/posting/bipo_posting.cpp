@@ -41,6 +41,10 @@ bool Blank(const char* text, std::size_t n) {
 
 int BiPoKindOf(bool purchasing, char typeLetter) {
   if (purchasing) return typeLetter == 'I' ? kBiPoPurchase : typeLetter == 'R' ? kBiPoPurchaseReturn : kBiPoNotPosted;
+  // A billing order, as a purchase order, is never posted: its goods have
+  // not gone, and posting it as a return would credit the customer and take
+  // them back into stock.  The period end passes it over for the same reason.
+  if (typeLetter == 'O') return kBiPoNotPosted;
   return typeLetter == 'I' ? kBiPoInvoice : kBiPoBillingReturn;
 }
 

@@ -371,7 +371,7 @@ bool JournalSelectRun(BtrvHandle header, int, int billing, long* count, std::int
   if (count) *count = 0;
   const int fileNo = billing ? records::kFileBillingHeaders : records::kFilePurchasingHeaders;
   const bool read = ForEachHeaderOfDates(header, fileNo, fromDate, toDate, [&](const records::TagBiPoHeader& h) {
-    const bool closedOrder = !billing && h.typeLetter == 'O';
+    const bool closedOrder = h.typeLetter == 'O';  // an order is never posted
     if (records::UnpostedForPosting(h.postedFlag) && !closedOrder) ++found;
   });
   if (count) *count = found;

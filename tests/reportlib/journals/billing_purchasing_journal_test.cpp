@@ -204,21 +204,20 @@ TEST_F(BiPoJournalTest, TheBillingJournalPrintsThePeriodsUnpostedDocumentsWithTh
   EXPECT_EQ(Snapshot().files, expected.files);
 }
 
-// A billing order keeps its lines under 'I': the item section finds them
-// under the order, so that it foots to the documents as printed.  (The
-// purchasing journal's open order 2003, stored the same way, stays out of
-// both sections: the test below.)
-TEST_F(BiPoJournalTest, ABillingOrdersLinesAreSummedUnderTheOrder) {
+// A billing order ('O', its lines kept under 'I') is never posted, as a
+// purchase order is not: the journal, which lists what posting will post,
+// leaves it and its lines out of both sections, and its totals are those of
+// the other documents.
+TEST_F(BiPoJournalTest, ABillingOrderIsLeftOutAsPostingLeavesItOut) {
   const std::vector<std::string> pages =
       BillingJournalWith(BillingDocument('O', "      1008", "C100", "OF", "2025-03-13", 40.0, "Alder Hardware"),
                          BillingLine('I', "      1008", 1, "PAP-500", "OF", 40.0, 1.0));
-  EXPECT_FALSE(RowOf(pages[0], "1008", 13).empty()) << pages[0];
+  EXPECT_TRUE(RowOf(pages[0], "1008", 13).empty()) << pages[0];
   const std::string totals = LineWith(pages[0], "Journal totals");
   const std::string grand = LineWith(pages[1], "Grand total");
-  EXPECT_EQ(Cell(totals, 66, 11), "451.50") << totals;
-  EXPECT_EQ(Cell(grand, 89, 11), "451.50") << grand;
-  EXPECT_NE(Squeezed(pages[1]).find("OF Stock MN PAP-500 Copy paper, case 6.0000 240.00"), std::string::npos)
-      << pages[1];
+  EXPECT_EQ(Cell(totals, 66, 11), "411.50") << totals;
+  EXPECT_EQ(Cell(grand, 89, 11), "411.50") << grand;
+  EXPECT_EQ(Squeezed(pages[1]).find("6.0000 240.00"), std::string::npos) << pages[1];
 }
 
 // A credit memo ('C') is posted as a return: the journal counts it with the

@@ -1094,6 +1094,31 @@ TEST_F(BiPoPostingTest, LateWorkOfAnEarlierOpenPeriodIsPosted) {
   EXPECT_NE(std::string::npos, t.find("posted to period 4 first (ending 04/30/25)")) << t;
 }
 
+// A billing order ('O', its lines kept under 'I') is an order, not a sale or
+// a return: posting passes it over, as it passes over a purchase order,
+// and the customer, the stock and the books stay as the invoice leaves them.
+TEST_F(BiPoPostingTest, ABillingOrderIsPassedOverAsAPurchaseOrderIs) {
+  fixture::Json company = BillingCompany();
+  company["files"]["billing_lines"].push_back({{"typeLetter", "I"}, {"transactionNumber", "1005"},
+                                               {"sequence", 1}, {"lineKind", 1}, {"item", "P1"},
+                                               {"description", "Item"}, {"department", "01"}, {"salesFraction", 1},
+                                               {"quantity", 3}, {"amount", 36.00}, {"postedFlag", "N"}});
+  company["files"]["billing_headers"].push_back(
+      {{"typeLetter", "O"}, {"transactionNumber", "1005"}, {"custVendCode", "C2"}, {"closedFlag", "N"},
+       {"entryFlag", "Y"}, {"journalPrinted", "Y"}, {"postedFlag", "N"}, {"date", "2025-03-12"}, {"taxCode", "EX"},
+       {"grossAmount", 36.00}, {"total", 36.00}, {"netToPay", 36.00}, {"name", "Customer"}});
+  LoadCompany(company);
+  const std::string t = Post(kBilling, "F10 Enter");
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  EXPECT_EQ((std::map<std::string, char>{{"1001", 'Y'}, {"1005", 'N'}}), Marks(records::kFileBillingHeaders));
+  EXPECT_NEAR(8, Products().at("P1").quantityOnHand, 0.001) << "the order takes no paper, and gives none back";
+  EXPECT_NEAR(250.00, Parties(records::kFileCustomers).at("C2").balance, 0.001) << "nor credits its customer";
+  ExpectInvariants();
+  // A rerun finds the order alone and posts nothing.
+  const std::string again = Post(kBilling, "F10 Enter");
+  EXPECT_NE(std::string::npos, again.find("Nothing was selected")) << again;
+}
+
 // A pending period closed since (its billing was all posted, then the
 // general ledger closed it) can take no posting: the next open period is
 // pending instead, so that billing goes on with March instead of being
