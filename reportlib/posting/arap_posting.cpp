@@ -774,8 +774,14 @@ int PostRecPayDistribution(Run& r) {
     const GLLine booked = line;  // PostGLLine hands back the summed line in summary mode
 
     // The register holds the checks written outside the ledger; a check it
-    // does not hold leaves nothing to mark.
-    if (detail.checkNumber > 0 && !checks.Post(detail.checkNumber, nullptr) &&
+    // does not hold leaves nothing to mark.  Only this payment's own entry
+    // is marked: open, of the bank of the line that names the check, on its
+    // side (a credited bank pays a check, a debited one takes a deposit), of
+    // this customer or vendor; another bank's check or another's payment of
+    // that number stays as it is.
+    if (detail.checkNumber > 0 &&
+        !checks.PostOpen(detail.checkNumber, ShownText(detail.account).c_str(), detail.side == 'C' ? 'C' : 'D',
+                         ShownText(r.header.custVendCode).c_str()) &&
         checks.GetResult() != kStatusKeyNotFound) {
       MsgRecordErrorPost(kButtonsStopOnly, 1, checks.GetResult(), kOpUpdate, records::kFileCheckRegister, 0);
       return stop();

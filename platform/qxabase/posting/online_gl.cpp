@@ -130,8 +130,12 @@ bool CBaseGL::UpdateFromTran(int ledger, const TagRecPayHeader* header) {
           return (result_ = work.status) == kStatusOk;
       }
       // A check of the transaction is posted in the register; one the
-      // register does not hold leaves nothing to mark.
-      if (detail.checkNumber > 0 && !checks.Post(detail.checkNumber, nullptr) &&
+      // register does not hold leaves nothing to mark.  Only the payment's
+      // own open entry counts (its line's bank, its side, its customer or
+      // vendor), as in the batch posting.
+      if (detail.checkNumber > 0 &&
+          !checks.PostOpen(detail.checkNumber, std::string(records::Trimmed(detail.account)).c_str(),
+                           detail.side == 'C' ? 'C' : 'D', std::string(records::Trimmed(header->custVendCode)).c_str()) &&
           checks.GetResult() != kStatusKeyNotFound)
         return (result_ = checks.GetResult()) == kStatusOk;
       status = BtrvGetOp(kOpGetNext, details, key.data(), &detail, sizeof detail);

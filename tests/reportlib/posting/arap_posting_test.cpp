@@ -569,6 +569,65 @@ TEST_F(ArApPostingTest, TheDeleteOptionRemovesWhatWasPostedOrMarked) {
   }
 }
 
+// A payment's check number marks only the payment's own open entry of the
+// check register: of the bank its line names, on its side (a receipt is a
+// deposit, a payment a check), of its customer or vendor.  Entries of the
+// same number that sort first (another bank, the other side, another party,
+// one already posted) stay as they were, on either path.
+TEST_F(ArApPostingTest, APaymentsCheckNumberMarksOnlyItsOwnEntry) {
+  using records::TagCheckRegister;
+  auto entry = [](const char* bank, const char* number, const char* code, const char* side, const char* state) {
+    return fixture::Json{{"bankAccount", bank}, {"checkNumber", number}, {"transactionNumber", "X"},
+                         {"code", code},        {"name", "Entry"},      {"reference", "Ref"},
+                         {"status", "O"},       {"entrySide", side},    {"date", "2025-03-04"},
+                         {"amount", 1.0},       {"kind", "O"},          {"state", state}};
+  };
+  fixture::Json company = Company();
+  auto& files = company["files"];
+  // Receipt 1002 of ACME is by the customer's check 2999, banked in 1010.
+  for (auto& line : files["ar_details"])
+    if (line["transactionNumber"] == "1002" && line["account"] == "1010") line["checkNumber"] = 2999;
+  auto& reg = files["check_register"];
+  reg.push_back(entry("1010", "2999", "RIVER", "C", "N"));  // the company's own check of that number
+  reg.push_back(entry("1010", "2999", "BETA", "D", "N"));   // another customer's deposit
+  reg.push_back(entry("1010", "2999", "ACME", "D", "Y"));   // a deposit already posted
+  reg.push_back(entry("1010", "2999", "ACME", "D", "N"));   // the receipt's own deposit
+  reg.push_back(entry("1010", "3001", "OFFICE", "C", "N"));  // check 3001 of another bank
+
+  struct Case {
+    const char* name;
+    Files files;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"receivables", kReceivables, "F10 Left Enter Left Enter Enter"},
+      {"payables", kPayables, "F10 Left Enter Enter"},
+  };
+  for (const bool onLine : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (onLine ? ", on line" : ", in a batch"));
+      fixture::Json books = company;
+      if (onLine) books["files"]["settings"].push_back({{"key", "0SysPrefs"}, {"glOnLine", "Y"}});
+      LoadCompany(books);
+      const std::vector<TagCheckRegister> before = All<TagCheckRegister>(records::kFileCheckRegister);
+      const std::string t = Post(c.files, c.keys);
+      EXPECT_NE(std::string::npos, t.find("transactions posted.")) << t;
+      const std::vector<TagCheckRegister> after = All<TagCheckRegister>(records::kFileCheckRegister);
+      ASSERT_EQ(before.size(), after.size());
+      for (std::size_t i = 0; i < after.size(); ++i) {
+        const TagCheckRegister& e = after[i];
+        const std::string bank(records::Trimmed(e.bankAccount)), number(records::Trimmed(e.checkNumber)),
+            code(records::Trimmed(e.code));
+        const bool own = c.files.command == 321
+                             ? bank == "1010" && number == "2999" && code == "ACME" && before[i].state == 'N'
+                             : bank == "1020" && number == "3001";
+        EXPECT_EQ(own ? 'Y' : before[i].state, e.state) << bank << " " << number << " " << code << " "
+                                                       << e.entrySide;
+      }
+    }
+  }
+}
+
 TEST_F(ArApPostingTest, UnprintedTransactionsAreConfirmed) {
   struct Case {
     const char* name;
