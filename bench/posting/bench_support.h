@@ -189,12 +189,15 @@ inline void StepReset(sqlite3_stmt* st) {
 }
 
 // Opens the database of a raw run as the client keeps its own: synchronous
-// NORMAL, the log checkpointed once it holds 10,000 pages, and statement
-// journals in memory (the client keeps them there up to 1 MiB).
+// NORMAL, the log checkpointed once it holds 25,000 pages, a page cache of
+// 4 MiB, and statement journals in memory (the client keeps them there up
+// to 1 MiB).
 inline sqlite3* OpenForRun(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  Exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=10000; PRAGMA temp_store=MEMORY");
+  Exec(db,
+       "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=25000; PRAGMA cache_size=-4096; "
+       "PRAGMA temp_store=MEMORY");
   return db;
 }
 

@@ -39,7 +39,7 @@
 #include "counters.h"
 #include "key_spec.h"
 #include "lock_file.h"
-#include "sub_journal_vfs.h"
+#include "records_vfs.h"
 #include "test_switch.h"
 
 namespace btrvc {
@@ -51,7 +51,12 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyMillis = 5000;
 // Pages in the write-ahead log that make a commit checkpoint it (SQLite's
 // default is 1000).
-constexpr int kCheckpointPages = 10000;
+constexpr int kCheckpointPages = 25000;
+// The page cache of a database, in KiB (SQLite's default is 2 MiB).  A
+// group of postings changes more pages than 2 MiB holds: SQLite then writes
+// changed pages to the log before the commit, reads them back, and rereads
+// the log to rewrite its checksums each time such a page changes again.
+constexpr int kCacheKiB = 4096;
 // Bounds of a group of transactions committed together (BtrvGroupBegin): the
 // folder's write lock is held for a group at most this long, well inside the
 // time another process waits for it.
@@ -639,7 +644,7 @@ int OpenReadOnly(Database& d, const std::string& file) {
     if (d.db != nullptr) sqlite3_close_v2(d.db);
     d.db = nullptr;
     int rc = sqlite3_open_v2((uri + mode).c_str(), &d.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                             SubJournalVfsName());
+                             RecordsVfsName());
     if (rc != SQLITE_OK) return StatusOf(rc);
     sqlite3_extended_result_codes(d.db, 1);
     sqlite3_busy_timeout(d.db, kBusyMillis);
@@ -674,7 +679,7 @@ int OpenDatabase(State& s, const std::string& folder, bool create, Database*& ou
     return kStatusOk;
   }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(file.c_str(), &d->db, flags, SubJournalVfsName());
+  int rc = sqlite3_open_v2(file.c_str(), &d->db, flags, RecordsVfsName());
   if (rc != SQLITE_OK) return errno == EACCES ? kStatusPermissionError : StatusOf(rc);
   sqlite3_extended_result_codes(d->db, 1);
   sqlite3_busy_handler(d->db, BusyWait, d.get());
@@ -685,8 +690,9 @@ int OpenDatabase(State& s, const std::string& folder, bool create, Database*& ou
   // A checkpoint copies the log's pages into the database and waits for the
   // disk twice.  A posting group rewrites pages all over the file: one
   // checkpoint every few groups instead of one after each copies a page once
-  // for many groups and waits far less (the log grows to 40 MB at most).
+  // for many groups and waits far less (the log grows to about 100 MB).
   Exec(d->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+  Exec(d->db, "PRAGMA cache_size=-" + std::to_string(kCacheKiB));
   int appId = 0;
   rc = QueryInt(d->db, "PRAGMA application_id", appId);
   if (rc != SQLITE_OK) {

@@ -176,5 +176,58 @@ TEST(BtrvcCrashSafety, KilledWriterLeavesOnlyWholeTransactions) { KillTheWriterA
 
 TEST(BtrvcCrashSafety, KilledGroupingWriterLeavesOnlyWholeGroups) { KillTheWriterAtRandom(5); }
 
+// A transaction that changes more pages than the page cache holds has some
+// written to the log before its commit; changing them again rewrites them
+// there and, at the commit, the log's checksums after them.  Killed the
+// moment its commit returns, the writer must still leave it whole.
+TEST(BtrvcCrashSafety, ATransactionLargerThanTheCacheSurvivesAKillRightAfterItsCommit) {
+  constexpr unsigned kBig = 2000;
+  constexpr std::int32_t kRecords = 6000;  // some 12 MB of pages
+  constexpr std::int32_t kChangedAgain = 500;
+  ScratchFolder dir;
+  const std::string file = dir.File("BIG.DAT");
+  ASSERT_EQ(Create(file, kBig, {{{1, 4, kKeyFlagModifiable, kKeyTypeInteger}}}), 0);
+  auto record = [](std::int32_t id, std::int32_t version) {
+    std::string r(kBig, static_cast<char>('a' + id % 26));
+    std::memcpy(r.data(), &id, 4);
+    std::memcpy(r.data() + 4, &version, 4);
+    return r;
+  };
+  const pid_t pid = fork();
+  if (pid == 0) {
+    BtrvHandle h = 0;
+    if (BtrvOpen(&h, file.c_str(), 0, 0) != 0 || BtrvTransaction(kOpBeginTransaction) != 0) _exit(90);
+    for (std::int32_t id = 1; id <= kRecords; ++id)
+      if (Insert(h, record(id, 1)) != 0) _exit(91);
+    std::string key(255, '\0'), rec(kBig, '\0');
+    for (std::int32_t id = 1; id <= kChangedAgain; ++id) {
+      std::memcpy(key.data(), &id, 4);
+      if (BtrvGetOp(kOpGetEqual, h, key.data(), rec.data(), kBig) != 0) _exit(92);
+      const std::string changed = record(id, 2);
+      if (BtrvWriteOp(kOpUpdate, h, key.data(), changed.data(), kBig) != 0) _exit(93);
+    }
+    if (BtrvTransaction(kOpEndTransaction) != 0) _exit(94);
+    raise(SIGKILL);
+    _exit(95);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with " << WEXITSTATUS(status);
+
+  BtrvHandle h = 0;
+  ASSERT_EQ(BtrvOpen(&h, file.c_str(), 0, 0), 0);
+  std::string key(255, '\0'), rec(kBig, '\0');
+  std::int32_t seen = 0;
+  for (int st = BtrvGetOp(kOpGetFirst, h, key.data(), rec.data(), kBig); st == 0;
+       st = BtrvGetOp(kOpGetNext, h, key.data(), rec.data(), kBig)) {
+    ++seen;
+    const auto id = At<std::int32_t>(rec, 0);
+    ASSERT_EQ(id, seen);
+    ASSERT_EQ(rec, record(id, id <= kChangedAgain ? 2 : 1)) << "record " << id;
+  }
+  EXPECT_EQ(seen, kRecords);
+  BtrvReset();
+}
+
 }  // namespace
 }  // namespace btrvc_test
