@@ -203,7 +203,7 @@ inline sqlite3* OpenForRun(const std::string& path) {
 
 // The grouping of commits of the posting runs: each unit but a group's first
 // a savepoint, the write transaction committed every kGroupUnits units.
-constexpr int kGroupUnits = 1000;
+constexpr int kGroupUnits = 2000;
 
 // Brackets raw units as the client groups the program's: BEGIN IMMEDIATE at
 // a group's first unit, a savepoint for each unit after it, COMMIT after

@@ -19,8 +19,8 @@ namespace {
 // most this long (bench/posting measures both): a kill takes back at most
 // the last group, and another program waits for the company's write lock at
 // most this long before it is let in.
-constexpr int kGroupUnits = 1000;
-constexpr int kGroupMillis = 200;
+constexpr int kGroupUnits = 2000;
+constexpr int kGroupMillis = 300;
 
 // What a failure before the user is waited for leaves: the summary lines of
 // the lost units are gone, and the run learns of it at its next commit.

@@ -19,8 +19,8 @@
 // never posts anything twice.
 //
 // Groups.  A run's units are committed to disk in groups (the record
-// manager's grouped commits): a group is committed once it holds 1000 units
-// or has been open 200 ms, and always when the run ends (PostSummary, a
+// manager's grouped commits): a group is committed once it holds 2000 units
+// or has been open 300 ms, and always when the run ends (PostSummary, a
 // stop, CommandFinish, PostingLeave), before the screen waits for the user
 // (every message box, question or form: the services hook the screen
 // library's key wait), and so before a detour or another program starts.  A
@@ -42,7 +42,7 @@
 // with PostUnitBegin and PostUnitCommit.  A stop keeps every unit committed
 // before it.  A group holds the company folder's write lock from its first
 // write until it commits, so another program's writes wait meanwhile (at
-// most a group's 200 ms, or while the transaction in hand waits for the
+// most a group's 300 ms, or while the transaction in hand waits for the
 // user; they fail with 84 after a few seconds).
 //
 // Amounts are doubles rounded with NumRound to cents and compared at cents.
