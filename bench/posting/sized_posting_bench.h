@@ -304,6 +304,10 @@ inline void RunOne(benchmark::State& state, Bench& bench, int n, const std::stri
       state.SkipWithError("the company could not be generated");
       return;
     }
+    // What the generation and the runs before wrote goes to disk before this
+    // run starts its clock: a company is on disk long before it is posted,
+    // and the run's own syncs would otherwise wait on that writing.
+    ::sync();
     ChildResult r;
     if (what == "cmd") {
       r = RunCommand(b, n);
