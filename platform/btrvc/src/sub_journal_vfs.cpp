@@ -1,10 +1,9 @@
-#include "records_vfs.h"
+#include "sub_journal_vfs.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -150,144 +149,9 @@ const sqlite3_io_methods kJournalMethods = {
     FileControl, SectorSize, DeviceCharacteristics,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-// ---- The write-ahead log ------------------------------------------------------------------
-
-constexpr std::size_t kGatherBound = 65536;  // the longest write the machine's file system takes whole
-constexpr int kFrameHeader = 24;             // a frame's header, before its page
-
-// The log: the machine's file (`real`, opened by its own file system) and
-// the appends gathered since the last write, which start at `start`.
-struct LogFile {
-  sqlite3_file base;  // first: SQLite sees a LogFile as a sqlite3_file
-  sqlite3_file* real = nullptr;
-  sqlite3_int64 start = 0;
-  std::size_t length = 0;
-  sqlite3_int64 end = 0;     // the end of the log as written since it last restarted
-  bool commitFrame = false;  // the header just gathered is a commit's last frame
-  std::unique_ptr<char[]> gathered{new char[kGatherBound]};
-};
-
-LogFile& LogOf(sqlite3_file* f) { return *reinterpret_cast<LogFile*>(f); }
-sqlite3_file* Real(sqlite3_file* f) { return LogOf(f).real; }
-
-// Writes what is gathered.  Whatever the outcome it is dropped: SQLite
-// takes a failed write of the log as the end of its transaction.
-int Flush(LogFile& l) {
-  if (l.length == 0) return SQLITE_OK;
-  const int rc = l.real->pMethods->xWrite(l.real, l.gathered.get(), static_cast<int>(l.length), l.start);
-  l.length = 0;
-  return rc;
-}
-
-int LogClose(sqlite3_file* f) {
-  LogFile& l = LogOf(f);
-  const int flushed = Flush(l);
-  const int rc = l.real->pMethods->xClose(l.real);
-  sqlite3_free(l.real);
-  l.~LogFile();
-  return flushed != SQLITE_OK ? flushed : rc;
-}
-
-int LogRead(sqlite3_file* f, void* out, int amount, sqlite3_int64 offset) {
-  LogFile& l = LogOf(f);
-  if (int rc = Flush(l)) return rc;
-  return l.real->pMethods->xRead(l.real, out, amount, offset);
-}
-
-int LogWrite(sqlite3_file* f, const void* in, int amount, sqlite3_int64 offset) {
-  LogFile& l = LogOf(f);
-  const auto n = static_cast<std::size_t>(amount);
-  // The log's header, written at its start, begins it anew.
-  if (offset == 0) l.end = 0;
-  const bool rewrite = offset < l.end;
-  l.end = std::max(l.end, offset + amount);
-  const bool follows = l.length > 0 && offset == l.start + static_cast<sqlite3_int64>(l.length);
-  if (!follows || l.length + n > kGatherBound) {
-    if (int rc = Flush(l)) return rc;
-  }
-  // A write that could never be gathered (a page larger than the bound) and
-  // a rewrite of what is already in the log (a frame's page changed again,
-  // the checksums SQLite then rewrites before it publishes the commit) go
-  // straight through.
-  if (n > kGatherBound || rewrite) return l.real->pMethods->xWrite(l.real, in, amount, offset);
-  if (l.length == 0) l.start = offset;
-  std::memcpy(l.gathered.get() + l.length, in, n);
-  l.length += n;
-  // A frame's header names, at bytes 4-7, the database's size in pages
-  // after the commit it ends, or 0 before a commit's last frame.
-  if (amount == kFrameHeader) {
-    const auto* h = static_cast<const unsigned char*>(in);
-    l.commitFrame = (h[4] | h[5] | h[6] | h[7]) != 0;
-    return SQLITE_OK;
-  }
-  if (l.commitFrame) {
-    l.commitFrame = false;
-    return Flush(l);
-  }
-  return SQLITE_OK;
-}
-
-int LogTruncate(sqlite3_file* f, sqlite3_int64 size) {
-  LogFile& l = LogOf(f);
-  if (int rc = Flush(l)) return rc;
-  return l.real->pMethods->xTruncate(l.real, size);
-}
-
-int LogSync(sqlite3_file* f, int flags) {
-  LogFile& l = LogOf(f);
-  if (int rc = Flush(l)) return rc;
-  return l.real->pMethods->xSync(l.real, flags);
-}
-
-int LogFileSize(sqlite3_file* f, sqlite3_int64* size) {
-  LogFile& l = LogOf(f);
-  if (int rc = Flush(l)) return rc;
-  return l.real->pMethods->xFileSize(l.real, size);
-}
-
-int LogLock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int LogUnlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int LogCheckReservedLock(sqlite3_file* f, int* out) {
-  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-}
-int LogFileControl(sqlite3_file* f, int op, void* arg) {
-  LogFile& l = LogOf(f);
-  if (int rc = Flush(l)) return rc;
-  return l.real->pMethods->xFileControl(l.real, op, arg);
-}
-int LogSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int LogDeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-
-// The log is read and written, never mapped nor shared (the shared index is
-// the database's): version 1 is all it needs.
-const sqlite3_io_methods kLogMethods = {
-    1, LogClose, LogRead, LogWrite, LogTruncate, LogSync, LogFileSize, LogLock, LogUnlock,
-    LogCheckReservedLock, LogFileControl, LogSectorSize, LogDeviceCharacteristics,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-int OpenLog(const char* name, sqlite3_file* f, int flags, int* outFlags) {
-  auto* real = static_cast<sqlite3_file*>(sqlite3_malloc(g_base->szOsFile));
-  if (real == nullptr) return SQLITE_NOMEM;
-  std::memset(real, 0, static_cast<std::size_t>(g_base->szOsFile));
-  const int rc = g_base->xOpen(g_base, name, real, flags, outFlags);
-  if (rc != SQLITE_OK) {
-    // SQLite closes a file whose open failed only when it has methods.
-    if (real->pMethods != nullptr) real->pMethods->xClose(real);
-    sqlite3_free(real);
-    f->pMethods = nullptr;
-    return rc;
-  }
-  auto* l = new (f) LogFile;
-  l->base.pMethods = &kLogMethods;
-  l->real = real;
-  return SQLITE_OK;
-}
-
-// Statement journals and the log are made here; every other file is the
-// machine's, opened by its own file system (which expects to be called as
-// itself).
+// Statement journals are made here; every other file is the machine's, opened
+// by its own file system (which expects to be called as itself).
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
-  if ((flags & SQLITE_OPEN_WAL) != 0) return OpenLog(name, f, flags, outFlags);
   if ((flags & SQLITE_OPEN_SUBJOURNAL) == 0) return g_base->xOpen(g_base, name, f, flags, outFlags);
   auto* j = new (f) JournalFile;
   j->base.pMethods = &kJournalMethods;
@@ -324,7 +188,7 @@ bool Register() {
   // Version 2 is all this file system offers (no system-call overrides).
   if (g_base == nullptr || g_base->iVersion < 2) return false;
   g_vfs.iVersion = 2;
-  g_vfs.szOsFile = std::max({g_base->szOsFile, static_cast<int>(sizeof(JournalFile)), static_cast<int>(sizeof(LogFile))});
+  g_vfs.szOsFile = std::max(g_base->szOsFile, static_cast<int>(sizeof(JournalFile)));
   g_vfs.mxPathname = g_base->mxPathname;
   g_vfs.zName = "qx-records";
   g_vfs.xOpen = Open;
@@ -345,7 +209,7 @@ bool Register() {
 
 }  // namespace
 
-const char* RecordsVfsName() {
+const char* SubJournalVfsName() {
   static const bool registered = Register();
   return registered ? g_vfs.zName : nullptr;
 }
