@@ -780,8 +780,7 @@ int PostRecPayDistribution(Run& r) {
     // this customer or vendor; another bank's check or another's payment of
     // that number stays as it is.
     if (detail.checkNumber > 0 &&
-        !checks.PostOpen(detail.checkNumber, ShownText(detail.account).c_str(), detail.side == 'C' ? 'C' : 'D',
-                         ShownText(r.header.custVendCode).c_str()) &&
+        !checks.PostOpen(detail.checkNumber, detail.account, detail.IsDebit() ? 'D' : 'C', r.header.custVendCode) &&
         checks.GetResult() != kStatusKeyNotFound) {
       MsgRecordErrorPost(kButtonsStopOnly, 1, checks.GetResult(), kOpUpdate, records::kFileCheckRegister, 0);
       return stop();

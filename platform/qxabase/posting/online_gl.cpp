@@ -134,8 +134,7 @@ bool CBaseGL::UpdateFromTran(int ledger, const TagRecPayHeader* header) {
       // own open entry counts (its line's bank, its side, its customer or
       // vendor), as in the batch posting.
       if (detail.checkNumber > 0 &&
-          !checks.PostOpen(detail.checkNumber, std::string(records::Trimmed(detail.account)).c_str(),
-                           detail.side == 'C' ? 'C' : 'D', std::string(records::Trimmed(header->custVendCode)).c_str()) &&
+          !checks.PostOpen(detail.checkNumber, detail.account, detail.IsDebit() ? 'D' : 'C', header->custVendCode) &&
           checks.GetResult() != kStatusKeyNotFound)
         return (result_ = checks.GetResult()) == kStatusOk;
       status = BtrvGetOp(kOpGetNext, details, key.data(), &detail, sizeof detail);
