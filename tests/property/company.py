@@ -332,6 +332,11 @@ def companies(draw):
         {"bankAccount": "1000", "checkNumber": "3122", "transactionNumber": tran_number(2), "code": "V1",
          "name": "Check", "reference": "Payment", "status": "O", "entrySide": "C",
          "date": iso(datetime.date(2024, 11, 3)), "amount": 50.0, "kind": "O", "state": "Y"},
+        # A customer's check, entered as a deposit before its payment is
+        # posted: only that customer's payment of that number marks it.
+        {"bankAccount": "1000", "checkNumber": "5501", "transactionNumber": tran_number(3),
+         "code": customers[0]["code"], "name": "Deposit", "reference": "Payment", "status": "O", "entrySide": "D",
+         "date": iso(periods.first_open[0]), "amount": 80.0, "kind": "O", "state": "N"},
     ]
 
     draw_gl_transactions(b)
@@ -738,10 +743,20 @@ def draw_arap_transactions(b, parties, ledger, code):
         check = 0
         if not customer and letter == "P":
             # A payment by a check the register holds (printed before the
-            # payment was posted), or by one it does not.
+            # payment was posted; V1's own, or another vendor's number), or
+            # by one it does not.
             check = b.draw(st.sampled_from([0, 3121, 4321]))
             if check:
                 b.shape.add("ap payment by check %s" % ("in the register" if check == 3121 else "not in the register"))
+        elif customer and letter == "P":
+            # A customer's check: the number of a deposit the register holds
+            # (its own or another customer's), of a vendor's check there, or
+            # of none.
+            check = b.draw(st.sampled_from([0, 5501, 3121, 4321]))
+            if check:
+                b.shape.add("ar payment by check %s" % {5501: "of a deposit in the register",
+                                                        3121: "of a vendor's check in the register",
+                                                        4321: "not in the register"}[check])
         gl_lines(b, "%s_details" % ledger, code, n, d, lines, check)
         entered = open_item(party["code"], number, item, d, money(total - discount), letter, "N", precedence,
                             "Entered")

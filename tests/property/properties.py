@@ -574,6 +574,80 @@ def subledgers_kept(before, after):
     return out
 
 
+# ---- The check register ---------------------------------------------------------------------------
+
+def _check_number(text):
+    t = str(text or "").strip()
+    return int(t) if t.isdigit() else None
+
+
+def _posted_now(before, after, file):
+    """The headers of `file` that were unposted before and are posted after,
+    or gone (deleted once posted)."""
+    now = {ident_of(file, r): r for r in after.get(file, [])}
+    out = []
+    for r in before.get(file, []):
+        if r.get("postedFlag", "N") not in ("N", "n"):
+            continue
+        later = now.get(ident_of(file, r))
+        if later is None or later.get("postedFlag") in ("Y", "y"):
+            out.append(r)
+    return out
+
+
+def _register_claims(before, after, number):
+    """What posting `number` may mark in the check register: (bank, check
+    number, side, customer or vendor) of each check it posted."""
+    claims = []
+    if number in (321, 322):
+        ledger = "ar" if number == 321 else "ap"
+        for h in _posted_now(before, after, ledger + "_headers"):
+            tran = h["transactionNumber"].strip()
+            for l in before.get(ledger + "_details", []):
+                if l["transactionNumber"].strip() == tran and l.get("checkNumber", 0) > 0:
+                    claims.append((l["account"].strip().upper(), l["checkNumber"],
+                                   "D" if l.get("side") in ("D", "d") else "C", h.get("custVendCode", "").strip()))
+    elif number in (324, 325):
+        # A payment taken at entry is of the interface's cash account unless
+        # the transaction names its own.
+        file = "purchasing_headers" if number == 324 else "billing_headers"
+        cash = str(iface(before).get("cashAccount", "")).strip()
+        for h in _posted_now(before, after, file):
+            if h.get("checkNumber", 0) > 0:
+                claims.append(((str(h.get("paymentAccount", "")).strip() or cash).upper(), h["checkNumber"],
+                               "C" if number == 324 else "D", h.get("custVendCode", "").strip()))
+    return claims
+
+
+def register_marks_explained(before, after, number):
+    """A receivables, payables, billing or purchasing posting marks a
+    check-register entry posted only for a check it posted itself: of the
+    entry's bank, number and side (a deposit taken, or a check paid), by the
+    entry's customer or vendor (or an entry that names none)."""
+    if number not in (321, 322, 324, 325):
+        return []
+    claims = _register_claims(before, after, number)
+    was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
+    out = []
+    for r in after.get("check_register", []):
+        old = was.get(ident_of("check_register", r))
+        if old is None or old.get("state") in ("Y", "y") or r.get("state") not in ("Y", "y"):
+            continue
+        deposit = r.get("entrySide") == "D"
+        party = str(r.get("code", "")).strip().upper()
+        if not any(bank == str(r.get("bankAccount", "")).strip().upper() and
+                   check == _check_number(r.get("checkNumber")) and
+                   (side == "D") == deposit and r.get("entrySide") != "V" and
+                   (not party or party == code.upper())
+                   for bank, check, side, code in claims):
+            out.append(Violation("check register", "command %d marked %s check %s (%s, side %s) posted, "
+                                 "yet posted no such check of its own" % (
+                                     number, str(r.get("bankAccount", "")).strip(),
+                                     str(r.get("checkNumber", "")).strip(), party or "no party",
+                                     r.get("entrySide", ""))))
+    return out
+
+
 # ---- Finance charges -----------------------------------------------------------------------------
 
 def is_advance(number):
