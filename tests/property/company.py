@@ -635,6 +635,19 @@ def draw_gl_transactions(b):
             accounts = ["6200", "6100", "6000"]
             lines = [(accounts[i], "D", a) for i, a in enumerate(parts)]
             lines.append(("1000" if shape == "check" else "2300", "C", money(sum(money(a) for a in parts))))
+            if shape == "check":
+                # The check printed before its entry is posted stands open in
+                # the register: of its bank, or of another bank by the same
+                # number (which stays as it is).
+                printed = b.draw(st.sampled_from(["", "", "1000", "1010"]))
+                if printed:
+                    b.files["check_register"].append(
+                        {"bankAccount": printed, "checkNumber": str(n), "transactionNumber": "PRINTED",
+                         "code": "", "name": "Check", "reference": "Printed", "status": "O", "entrySide": "C",
+                         "date": iso(d), "amount": money(sum(money(a) for a in parts)), "kind": "O",
+                         "state": "N"})
+                    b.shape.add("G/L check printed in the register" + (" of another bank" if printed != "1000"
+                                                                       else ""))
             for number, (account, side, amount) in enumerate(lines, 1):
                 b.add("gl_lines", {"journalCode": "GJ", "transactionNumber": tran_number(n), "lineNumber": number,
                                    "account": account, "description": "Generated line", "side": side,

@@ -597,9 +597,24 @@ def _posted_now(before, after, file):
 
 def _register_claims(before, after, number):
     """What posting `number` may mark in the check register: (bank, check
-    number, side, customer or vendor) of each check it posted."""
+    number (a G/L check's as text), side, customer or vendor (None: any))
+    of each check it posted."""
     claims = []
-    if number in (321, 322):
+    if number == 320:
+        # A check transaction's entry: the bank its first credit line takes,
+        # the last eight characters of its number, on the check side, of
+        # whoever it names.
+        for h in _posted_now(before, after, "gl_headers"):
+            # (One deleted in entry is marked posted, not posted.)
+            if h.get("checkFlag") not in ("Y", "y") or "DELETED" in h.get("reference", ""):
+                continue
+            tran = (h["journalCode"].strip(), h["transactionNumber"].strip())
+            credit = next((l for l in before.get("gl_lines", [])
+                           if (l["journalCode"].strip(), l["transactionNumber"].strip()) == tran and
+                           l.get("side") not in ("D", "d")), None)
+            if credit is not None:
+                claims.append((credit["account"].strip().upper(), tran[1][-8:], "C", None))
+    elif number in (321, 322):
         ledger = "ar" if number == 321 else "ap"
         for h in _posted_now(before, after, ledger + "_headers"):
             tran = h["transactionNumber"].strip()
@@ -620,11 +635,11 @@ def _register_claims(before, after, number):
 
 
 def register_marks_explained(before, after, number):
-    """A receivables, payables, billing or purchasing posting marks a
-    check-register entry posted only for a check it posted itself: of the
-    entry's bank, number and side (a deposit taken, or a check paid), by the
-    entry's customer or vendor (or an entry that names none)."""
-    if number not in (321, 322, 324, 325):
+    """A posting marks a check-register entry posted only for a check it
+    posted itself: of the entry's bank, number and side (a deposit taken,
+    or a check paid), by the entry's customer or vendor (or an entry that
+    names none; a G/L check transaction names none)."""
+    if number not in (320, 321, 322, 324, 325):
         return []
     claims = _register_claims(before, after, number)
     was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
@@ -635,10 +650,11 @@ def register_marks_explained(before, after, number):
             continue
         deposit = r.get("entrySide") == "D"
         party = str(r.get("code", "")).strip().upper()
+        number_text = str(r.get("checkNumber", "")).strip()
         if not any(bank == str(r.get("bankAccount", "")).strip().upper() and
-                   check == _check_number(r.get("checkNumber")) and
+                   (check == number_text if isinstance(check, str) else check == _check_number(number_text)) and
                    (side == "D") == deposit and r.get("entrySide") != "V" and
-                   (not party or party == code.upper())
+                   (code is None or not party or party == code.upper())
                    for bank, check, side, code in claims):
             out.append(Violation("check register", "command %d marked %s check %s (%s, side %s) posted, "
                                  "yet posted no such check of its own" % (
