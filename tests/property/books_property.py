@@ -160,6 +160,7 @@ class Books(RuleBasedStateMachine):
         found += P.unsound_numbers(after)
         found += P.subledgers_kept(before, after)
         found += P.register_marks_explained(before, after, number)
+        found += P.payments_registered(before, after, number)
         found += P.accounts_kept(before, after)
         found += P.control_accounts_kept(before, after)
         # The year close posts its closing entry straight into the closing

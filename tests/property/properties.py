@@ -664,6 +664,47 @@ def register_marks_explained(before, after, number):
     return out
 
 
+def payments_registered(before, after, number):
+    """Each payment a billing or purchasing posting took at entry reaches
+    the check register, for the bank reconciliation: its own open entry,
+    marked posted, or a new entry of its transaction, customer or vendor,
+    side and amount."""
+    if number not in (324, 325):
+        return []
+    file = "purchasing_headers" if number == 324 else "billing_headers"
+    side = "C" if number == 324 else "D"
+    was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
+    new, marked = [], []
+    for r in after.get("check_register", []):
+        old = was.get(ident_of("check_register", r))
+        if old is None:
+            new.append(r)
+        elif old.get("state") not in ("Y", "y") and r.get("state") in ("Y", "y"):
+            marked.append(r)
+    cash = str(iface(before).get("cashAccount", "")).strip()
+    out = []
+    for h in _posted_now(before, after, file):
+        paid = round(h.get("amountPaid", 0.0), 2)
+        if paid == 0:
+            continue
+        tran, party = h["transactionNumber"].strip(), h.get("custVendCode", "").strip()
+        entered = any(r.get("transactionNumber", "").strip() == tran and str(r.get("code", "")).strip() == party and
+                      r.get("entrySide") == side and abs(r.get("amount", 0.0) - paid) < 0.005 for r in new)
+        # Its own entry, printed or entered before: of its bank and check,
+        # on its side, of its customer or vendor or of none.
+        bank = (str(h.get("paymentAccount", "")).strip() or cash).upper()
+        own = h.get("checkNumber", 0) > 0 and any(
+            str(r.get("bankAccount", "")).strip().upper() == bank and
+            _check_number(r.get("checkNumber")) == h["checkNumber"] and
+            (r.get("entrySide") == "D") == (side == "D") and
+            str(r.get("code", "")).strip().upper() in ("", party.upper()) for r in marked)
+        if not entered and not own:
+            out.append(Violation("check register", "command %d posted %s %s %s with %.2f paid at entry, and the "
+                                 "register holds no entry of that payment" % (
+                                     number, h.get("typeLetter", ""), tran, party, paid)))
+    return out
+
+
 # ---- Finance charges -----------------------------------------------------------------------------
 
 def is_advance(number):
@@ -722,11 +763,13 @@ def finance_charges_bounded(before, after, as_of):
             out.append(Violation("finance charge", where + ", yet the invoice is due %s, the as-of date %s"
                                  % (due, as_of)))
         else:
+            # In cents, a cent above the rate's figure at most (its rounding),
+            # so that a half cent (10.125 charged 10.13) is no fault.
             rate = c.get("financeChargeRate", 0.0)
-            cap = round(rate * owed / 100 * 30 / 3000, 2) + 0.01
-            if l.get("amount", 0.0) > cap:
+            figure = rate * owed * 30 / 3000
+            if round(l.get("amount", 0.0) * 100) > math.floor(figure) + 1:
                 out.append(Violation("finance charge", where + ", above %.2f: the rate %.2f for 30 days on %.2f"
-                                     % (cap - 0.01, rate, owed / 100)))
+                                     % (figure / 100, rate, owed / 100)))
     return out
 
 
