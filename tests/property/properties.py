@@ -595,6 +595,13 @@ def _posted_now(before, after, file):
     return out
 
 
+def _bipo_claim(h, number, cash):
+    """The check a billing or purchasing transaction paid at entry: of its
+    payment account, else the interface's cash account."""
+    return ((str(h.get("paymentAccount", "")).strip() or cash).upper(), h.get("checkNumber", 0),
+            "C" if number == 324 else "D", h.get("custVendCode", "").strip())
+
+
 def _register_claims(before, after, number):
     """What posting `number` may mark in the check register: (bank, check
     number (a G/L check's as text), side, customer or vendor (None: any))
@@ -623,15 +630,37 @@ def _register_claims(before, after, number):
                     claims.append((l["account"].strip().upper(), l["checkNumber"],
                                    "D" if l.get("side") in ("D", "d") else "C", h.get("custVendCode", "").strip()))
     elif number in (324, 325):
-        # A payment taken at entry is of the interface's cash account unless
-        # the transaction names its own.
         file = "purchasing_headers" if number == 324 else "billing_headers"
         cash = str(iface(before).get("cashAccount", "")).strip()
-        for h in _posted_now(before, after, file):
-            if h.get("checkNumber", 0) > 0:
-                claims.append(((str(h.get("paymentAccount", "")).strip() or cash).upper(), h["checkNumber"],
-                               "C" if number == 324 else "D", h.get("custVendCode", "").strip()))
+        claims = [_bipo_claim(h, number, cash) for h in _posted_now(before, after, file)
+                  if h.get("checkNumber", 0) > 0]
     return claims
+
+
+def _claims_entry(claim, entry):
+    """Whether a check of `claim` may mark `entry`: its bank, number and side,
+    and its customer or vendor unless the entry names none."""
+    bank, check, side, code = claim
+    party = str(entry.get("code", "")).strip().upper()
+    number = str(entry.get("checkNumber", "")).strip()
+    return (bank == str(entry.get("bankAccount", "")).strip().upper() and
+            (check == number if isinstance(check, str) else check == _check_number(number)) and
+            (side == "D") == (entry.get("entrySide") == "D") and entry.get("entrySide") != "V" and
+            (code is None or not party or party == code.upper()))
+
+
+def _register_changes(before, after):
+    """The register's entries the command wrote anew, and those it marked
+    posted."""
+    was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
+    new, marked = [], []
+    for r in after.get("check_register", []):
+        old = was.get(ident_of("check_register", r))
+        if old is None:
+            new.append(r)
+        elif old.get("state") not in ("Y", "y") and r.get("state") in ("Y", "y"):
+            marked.append(r)
+    return new, marked
 
 
 def register_marks_explained(before, after, number):
@@ -642,25 +671,14 @@ def register_marks_explained(before, after, number):
     if number not in (320, 321, 322, 324, 325):
         return []
     claims = _register_claims(before, after, number)
-    was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
     out = []
-    for r in after.get("check_register", []):
-        old = was.get(ident_of("check_register", r))
-        if old is None or old.get("state") in ("Y", "y") or r.get("state") not in ("Y", "y"):
-            continue
-        deposit = r.get("entrySide") == "D"
-        party = str(r.get("code", "")).strip().upper()
-        number_text = str(r.get("checkNumber", "")).strip()
-        if not any(bank == str(r.get("bankAccount", "")).strip().upper() and
-                   (check == number_text if isinstance(check, str) else check == _check_number(number_text)) and
-                   (side == "D") == deposit and r.get("entrySide") != "V" and
-                   (code is None or not party or party == code.upper())
-                   for bank, check, side, code in claims):
+    for r in _register_changes(before, after)[1]:
+        if not any(_claims_entry(c, r) for c in claims):
             out.append(Violation("check register", "command %d marked %s check %s (%s, side %s) posted, "
                                  "yet posted no such check of its own" % (
                                      number, str(r.get("bankAccount", "")).strip(),
-                                     str(r.get("checkNumber", "")).strip(), party or "no party",
-                                     r.get("entrySide", ""))))
+                                     str(r.get("checkNumber", "")).strip(),
+                                     str(r.get("code", "")).strip().upper() or "no party", r.get("entrySide", ""))))
     return out
 
 
@@ -673,14 +691,7 @@ def payments_registered(before, after, number):
         return []
     file = "purchasing_headers" if number == 324 else "billing_headers"
     side = "C" if number == 324 else "D"
-    was = {ident_of("check_register", r): r for r in before.get("check_register", [])}
-    new, marked = [], []
-    for r in after.get("check_register", []):
-        old = was.get(ident_of("check_register", r))
-        if old is None:
-            new.append(r)
-        elif old.get("state") not in ("Y", "y") and r.get("state") in ("Y", "y"):
-            marked.append(r)
+    new, marked = _register_changes(before, after)
     cash = str(iface(before).get("cashAccount", "")).strip()
     out = []
     for h in _posted_now(before, after, file):
@@ -690,14 +701,8 @@ def payments_registered(before, after, number):
         tran, party = h["transactionNumber"].strip(), h.get("custVendCode", "").strip()
         entered = any(r.get("transactionNumber", "").strip() == tran and str(r.get("code", "")).strip() == party and
                       r.get("entrySide") == side and abs(r.get("amount", 0.0) - paid) < 0.005 for r in new)
-        # Its own entry, printed or entered before: of its bank and check,
-        # on its side, of its customer or vendor or of none.
-        bank = (str(h.get("paymentAccount", "")).strip() or cash).upper()
-        own = h.get("checkNumber", 0) > 0 and any(
-            str(r.get("bankAccount", "")).strip().upper() == bank and
-            _check_number(r.get("checkNumber")) == h["checkNumber"] and
-            (r.get("entrySide") == "D") == (side == "D") and
-            str(r.get("code", "")).strip().upper() in ("", party.upper()) for r in marked)
+        # Its own entry, printed or entered before.
+        own = h.get("checkNumber", 0) > 0 and any(_claims_entry(_bipo_claim(h, number, cash), r) for r in marked)
         if not entered and not own:
             out.append(Violation("check register", "command %d posted %s %s %s with %.2f paid at entry, and the "
                                  "register holds no entry of that payment" % (
