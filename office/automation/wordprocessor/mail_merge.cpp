@@ -325,21 +325,24 @@ class MailMergeObject final : public WordProcessorObject {
     if (field < 0) {
       throw Fault::Refused("The data source has no field \"" + fieldName + "\" for the e-mail addresses.");
     }
-    struct Recipient {
-      std::size_t record;
-      MailAddress mailbox;
+    // Which records get no message is counted (the first 20 named); the
+    // addresses are read again as each message is sent, so nothing is kept
+    // per record.
+    const auto mailbox = [&](std::size_t r, MailAddress* out) {
+      return ParseMailAddress(data.records[r][static_cast<std::size_t>(field)], out);
     };
-    std::vector<Recipient> recipients;
-    std::vector<std::size_t> leftOut;
+    std::size_t recipients = 0, leftOut = 0;
+    std::string leftOutNumbers;
     for (std::size_t r = first; r <= last; ++r) {
-      Recipient recipient{r, {}};
-      if (ParseMailAddress(data.records[r][static_cast<std::size_t>(field)], &recipient.mailbox)) {
-        recipients.push_back(std::move(recipient));
-      } else {
-        leftOut.push_back(r + 1);
+      MailAddress address;
+      if (mailbox(r, &address)) {
+        ++recipients;
+      } else if (++leftOut <= 20) {
+        leftOutNumbers += (leftOut > 1 ? ", " : "") + std::to_string(r + 1);
       }
     }
-    if (recipients.empty()) {
+    if (leftOut > 20) leftOutNumbers += ", ...";
+    if (recipients == 0) {
       throw Fault::Refused("No record has a valid e-mail address in the field \"" + fieldName +
                            "\": no message was made.");
     }
@@ -351,11 +354,11 @@ class MailMergeObject final : public WordProcessorObject {
 
     const MailSettings settings = MailSettings::FromEnvironment();
     std::size_t sent = 0;
-    for (const Recipient& recipient : recipients) {
-      auto merged = Merged(data, recipient.record, recipient.record);
+    for (std::size_t r = first; r <= last; ++r) {
       MailMessage message;
+      if (!mailbox(r, &message.to)) continue;
+      auto merged = Merged(data, r, r);
       message.from = settings.from;
-      message.to = recipient.mailbox;
       message.subject = document_->mailSubject;
       if (document_->mailAsAttachment) {
         MailAttachment attachment{DocumentName() + ".docx", kDocxType, {}};
@@ -369,11 +372,10 @@ class MailMergeObject final : public WordProcessorObject {
       localtime_r(&clock, &now);
       std::string outboxFile;
       const std::string error =
-          DeliverMessage(settings, recipient.mailbox.address, ComposeMessage(message, now, NewMessageId()),
-                         recipient.record + 1, &outboxFile);
+          DeliverMessage(settings, message.to.address, ComposeMessage(message, now, NewMessageId()), r + 1, &outboxFile);
       if (!error.empty()) {
-        throw Fault::Refused("The message to " + recipient.mailbox.address + " (record " +
-                             std::to_string(recipient.record + 1) + ") could not be sent: " + error +
+        throw Fault::Refused("The message to " + message.to.address + " (record " + std::to_string(r + 1) +
+                             ") could not be sent: " + error +
                              (sent ? " " + std::to_string(sent) + " message(s) before it were sent." : ""));
       }
       ++sent;
@@ -382,14 +384,9 @@ class MailMergeObject final : public WordProcessorObject {
       ShowMessage("No mail command is set up (QXOFFICE_SENDMAIL), so the " + std::to_string(sent) +
                   " message(s) were written to the outbox folder \"" + settings.outbox + "\".");
     }
-    if (!leftOut.empty()) {
-      std::string numbers;
-      for (std::size_t i = 0; i < leftOut.size() && i < 20; ++i) {
-        numbers += (i ? ", " : "") + std::to_string(leftOut[i]);
-      }
-      if (leftOut.size() > 20) numbers += ", ...";
-      ShowMessage(std::to_string(leftOut.size()) + " record(s) have no valid e-mail address in the field \"" +
-                      fieldName + "\" and got no message: record " + numbers + ".",
+    if (leftOut > 0) {
+      ShowMessage(std::to_string(leftOut) + " record(s) have no valid e-mail address in the field \"" + fieldName +
+                      "\" and got no message: record " + leftOutNumbers + ".",
                   kMessageOk | kMessageIconExclamation);
     }
   }
