@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "automation/wordprocessor/object_model.h"
 #include "fontconfig_leaks.h"
 #include "mail_merge_fixture.h"
+#include "qxtest/memory_limit.h"
 
 namespace {
 
@@ -401,6 +403,50 @@ TEST_F(MailMergeMatrix, ARecordThatMakesMoreTextThanALetterCanHoldIsRefused) {
     EXPECT_FALSE(fs::exists(folder_ / "main-merged.docx"));
     EXPECT_FALSE(fs::exists(folder_ / "outbox")) << "a message was made";
   }
+}
+
+TEST_F(MailMergeMatrix, ManyRecordsAreMergedInMemoryThatDoesNotGrowWithThem) {
+  // Each record's copy of the letter holds 400 KB of hidden text (kept in
+  // the document, never printed or mailed): 1,000 records held at once
+  // would take 400 MB and more; merged, sent or written and released in
+  // turn they need one record's copy.
+  constexpr int kRecords = 600;
+  const std::string body = qx::test::kLetterBody + "<w:p><w:r><w:rPr><w:vanish/></w:rPr><w:t>" +
+                           std::string(250'000, 'h') + "</w:t></w:r></w:p>";
+  std::string customers = "First,Last,Email\n";
+  for (int i = 1; i <= kRecords; ++i) {
+    customers += "Ann" + std::to_string(i) + ",Smith,ann" + std::to_string(i) + "@example.com\n";
+  }
+  qx::test::WriteText(folder_ / "CUST.TXT", customers);
+  const fs::path main = folder_ / "main.docx";
+  qx::test::WriteDocx(main, body, Merge::kDataSource, "file://" + (folder_ / "CUST.TXT").string());
+  // The print job is kept, to count its pages.
+  qx::test::WriteText(folder_ / "lp", "#!/bin/sh\ncat > \"" + (folder_ / "printed.pdf").string() + "\"\n");
+  fs::permissions(folder_ / "lp", fs::perms::owner_all);
+  Environment keptJob("QXOFFICE_LP", (folder_ / "lp").string());
+  Environment outboxOnly("QXOFFICE_SENDMAIL", "");
+
+  const struct {
+    int operation;
+    const char* name;
+  } cases[] = {{4, "to the printer"}, {5, "to a new document"}, {6, "to e-mail"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qxtest::LimitedRun run = qxtest::RunWithMemoryHeadroom(64u << 20, [&] {
+      Messages messages;
+      Watched server;
+      MailMergeRequest request = Request(c.operation, main);
+      const int result = server.Automation().Run(&request);
+      for (const std::string& text : messages.texts) std::fprintf(stderr, "%s\n", text.c_str());
+      return result == 0;
+    });
+    EXPECT_TRUE(run.finished) << run.how;
+  }
+  // What was made holds every record.
+  const std::string pdf = qx::test::ReadBytes(folder_ / "printed.pdf");
+  EXPECT_NE(pdf.find("/Count " + std::to_string(kRecords)), std::string::npos) << "the print job's pages";
+  EXPECT_TRUE(fs::exists(folder_ / "main-merged.docx"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "outbox"), fs::directory_iterator()), kRecords);
 }
 
 TEST_F(MailMergeMatrix, NullRequestsAndMailRecordsFailBeforeAnyServerStarts) {

@@ -322,6 +322,87 @@ TEST(WordDocument, MergesEachRecordIntoASectionOfItsOwn) {
   EXPECT_EQ(merged->MainDocumentType(), -1);
 }
 
+TEST(WordDocument, AMergeWrittenRecordByRecordIsTheMergeMadeWhole) {
+  // Bookmarks (in a paragraph and between blocks), drawings to number, a
+  // field value that needs escaping, a line left out, and records ending in
+  // a paragraph or a table.
+  const std::string drawing =
+      "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+      "wordprocessingDrawing\"><wp:docPr id=\"7\" name=\"Logo\"/></wp:inline></w:drawing></w:r></w:p>";
+  const std::string letter =
+      "<w:bookmarkStart w:id=\"1\" w:name=\"letter\"/>" + drawing +
+      "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:r><w:t xml:space=\"preserve\">Dear </w:t></w:r>"
+      "<w:fldSimple w:instr=\"MERGEFIELD First\"/><w:bookmarkEnd w:id=\"0\"/></w:p>"
+      "<w:p><w:fldSimple w:instr=\"MERGEFIELD Company\"/></w:p><w:bookmarkEnd w:id=\"1\"/>";
+  const std::string table = "<w:tbl><w:tr><w:tc><w:p><w:fldSimple w:instr=\"MERGEFIELD Company\"/></w:p></w:tc>"
+                            "</w:tr></w:tbl>";
+  DataSource data = People();
+  data.records.push_back({"Eve <\xC3\xA9> & co", "Acme & Sons"});
+  const struct {
+    const char* name;
+    std::string body;
+    std::size_t first, last;
+  } cases[] = {
+      {"a letter, every record", letter, 0, 2},
+      {"a letter ending in a table", letter + table, 0, 2},
+      {"one record from the middle", letter + table, 1, 1},
+      {"the last two records", letter, 1, 2},
+  };
+  qx::test::TestFolder folder("write-merge");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = Document(c.body, qx::test::Merge::kMainOnly);
+    std::string error;
+    auto whole = document->Merge(data, c.first, c.last, true, &error);
+    ASSERT_TRUE(whole) << error;
+    std::string bytes;
+    ASSERT_EQ(whole->Write(&bytes), "");
+    Package expected;
+    ASSERT_EQ(Package::Read(bytes, &expected), "");
+
+    const std::filesystem::path path = folder / "merged.docx";
+    bool refused = true;
+    ASSERT_EQ(document->WriteMerge(data, c.first, c.last, true, path.string(), &refused), "");
+    EXPECT_FALSE(refused);
+    Package written;
+    ASSERT_EQ(Package::Read(qx::test::ReadBytes(path), &written), "");
+    for (const char* part : {"word/document.xml", "word/settings.xml", "[Content_Types].xml", "_rels/.rels",
+                             "word/_rels/document.xml.rels"}) {
+      SCOPED_TRACE(part);
+      ASSERT_TRUE(expected.Find(part));
+      ASSERT_TRUE(written.Find(part));
+      EXPECT_EQ(*written.Find(part), *expected.Find(part));
+    }
+  }
+}
+
+TEST(WordDocument, AMergeWrittenRecordByRecordRefusesAsTheWholeMergeDoes) {
+  DataSource data = People();
+  data.records.push_back({std::string(2'500'000, 'B'), ""});
+  qx::test::TestFolder folder("write-merge-refused");
+  const std::filesystem::path path = folder / "merged.docx";
+  const struct {
+    const char* name;
+    std::string body;
+    std::string refusal;
+  } cases[] = {
+      {"a record with too much text", "<w:p><w:fldSimple w:instr=\"MERGEFIELD First\"/></w:p>",
+       "Record 3 of the data source makes more than 2 million characters of text: nothing was merged."},
+      {"a field the data source lacks", "<w:p><w:fldSimple w:instr=\"MERGEFIELD Town\"/></w:p>",
+       "The main document's merge field \"Town\" is not a field of the data source."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = Document(c.body, qx::test::Merge::kMainOnly);
+    std::string error;
+    EXPECT_FALSE(document->Merge(data, 0, 2, false, &error));
+    EXPECT_EQ(error, c.refusal);
+    bool refused = false;
+    EXPECT_EQ(document->WriteMerge(data, 0, 2, false, path.string(), &refused), c.refusal);
+    EXPECT_TRUE(refused);
+  }
+}
+
 TEST(WordDocument, ValuesKeepTheirLinesTabsAndMarkup) {
   DataSource data;
   data.fields = {"Address"};

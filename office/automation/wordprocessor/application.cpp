@@ -102,7 +102,7 @@ class SelectionObject final : public WordProcessorObject {
  private:
   WordDocument& Active() {
     if (application_->documents.empty()) throw Fault::Refused("There is no document to type in.");
-    return *application_->documents.back()->document;
+    return application_->documents.back()->Document();
   }
 
   // InsertDateTime (DateTimeFormat, InsertAsField, InsertAsFullWidth
@@ -292,6 +292,19 @@ class ApplicationObject final : public WordProcessorObject {
 
 }  // namespace
 
+WordDocument& DocumentState::Document() {
+  if (!document) {
+    std::string bytes;
+    if (std::string error = ReadWholeFile(path, kMaxDocumentBytes, &bytes); !error.empty()) {
+      throw Fault::Refused("The document cannot be opened: " + error);
+    }
+    std::string error;
+    document = WordDocument::Read(bytes, &error);
+    if (!document) throw Fault::Refused("\"" + path + "\" cannot be opened: " + error + ".");
+  }
+  return *document;
+}
+
 void RequireOpen(const DocumentState& document) {
   if (!document.open) throw Fault::Refused("The document has been closed.");
 }
@@ -301,7 +314,7 @@ void SaveDocument(DocumentState& document, const std::string& path) {
     throw Fault::Refused("The document was opened read-only: save it under another name.");
   }
   std::string bytes;
-  if (std::string error = document.document->Write(&bytes); !error.empty()) throw Fault::Refused(error);
+  if (std::string error = document.Document().Write(&bytes); !error.empty()) throw Fault::Refused(error);
   if (std::string error = ReplaceFile(path, bytes); !error.empty()) {
     throw Fault::Refused("The document could not be saved: " + error);
   }

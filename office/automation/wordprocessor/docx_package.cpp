@@ -121,6 +121,50 @@ std::string Package::Write(std::string* bytes) const {
   return {};
 }
 
+std::string Package::WriteFile(const std::string& path, std::string_view name, std::FILE* file) const {
+  int code = 0;
+  Archive archive{zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code)};
+  if (!archive.zip) {
+    std::fclose(file);
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    return ZipError(&error);
+  }
+  bool added = false;
+  const auto add = [&](const std::string& partName, zip_source_t* part) -> std::string {
+    if (!part) return zip_strerror(archive.zip);
+    if (zip_file_add(archive.zip, partName.c_str(), part, ZIP_FL_ENC_UTF_8) < 0) {
+      zip_source_free(part);
+      return zip_strerror(archive.zip);
+    }
+    return {};
+  };
+  std::string error;
+  for (const auto& [partName, data] : parts_) {
+    if (EqualIgnoringAsciiCase(partName, name)) {
+      if (added) continue;
+      added = true;
+      zip_source_t* part = zip_source_filep(archive.zip, file, 0, -1);
+      if (!part) std::fclose(file);
+      error = add(partName, part);
+    } else {
+      error = add(partName, zip_source_buffer(archive.zip, data.data(), data.size(), 0));
+    }
+    if (!error.empty()) break;
+  }
+  if (error.empty() && !added) {
+    added = true;
+    zip_source_t* part = zip_source_filep(archive.zip, file, 0, -1);
+    if (!part) std::fclose(file);
+    error = add(std::string(name), part);
+  }
+  if (!added) std::fclose(file);
+  if (!error.empty()) return error;
+  if (zip_close(archive.zip) != 0) return zip_strerror(archive.zip);  // still ours to discard
+  archive.zip = nullptr;
+  return {};
+}
+
 const std::string* Package::Find(std::string_view name) const {
   for (const auto& [partName, data] : parts_) {
     if (EqualIgnoringAsciiCase(partName, name)) return &data;

@@ -3,6 +3,7 @@
 // (through libzip).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,14 @@ class Package {
   // Writes the archive (deflated parts, names in UTF-8) to *bytes.  Returns
   // an empty text or what went wrong.
   std::string Write(std::string* bytes) const;
+
+  // Writes the archive to the file at `path`, replacing it, with the part
+  // `name`'s data read from `file` (from its start, when the archive is
+  // written) in place of what the package holds: a part too large to hold
+  // in memory goes from a temporary file to the archive's file.  The
+  // archive takes `file` and closes it.  Returns an empty text or what went
+  // wrong.
+  std::string WriteFile(const std::string& path, std::string_view name, std::FILE* file) const;
 
   // The part called `name` (compared without ASCII case, as part names are),
   // or null.

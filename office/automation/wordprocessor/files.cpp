@@ -59,6 +59,36 @@ void SyncFolder(const std::string& folder) {
   if (dir.fd >= 0) ::fsync(dir.fd);  // some file systems refuse; the rename stands anyway
 }
 
+// Gives the complete file `temporary` the first free name of stem +
+// extension, stem + "-2" + extension, ... in `folder`.  The name is claimed
+// with an exclusive create, so a file that exists (or appears meanwhile) is
+// never replaced; the complete file then takes the claimed name in one
+// rename.
+std::string NameNewFile(const std::string& folder, const std::string& stem, const std::string& extension,
+                        const std::string& temporary, std::string* path) {
+  for (int n = 1; n <= 9999; ++n) {
+    const std::string name = folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
+    Descriptor claim{::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+    if (claim.fd < 0) {
+      if (errno == EEXIST) continue;
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      return SystemError("Cannot create \"" + name + "\"", error);
+    }
+    if (::rename(temporary.c_str(), name.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      ::unlink(name.c_str());
+      return SystemError("Cannot create \"" + name + "\"", error);
+    }
+    SyncFolder(folder);
+    *path = name;
+    return {};
+  }
+  ::unlink(temporary.c_str());
+  return "The folder \"" + folder + "\" has no free name for \"" + stem + extension + "\".";
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -112,30 +142,24 @@ std::string WriteNewFile(const std::string& folder, const std::string& stem, con
                          std::string_view bytes, std::string* path) {
   std::string temporary;
   if (std::string error = WriteTemporary(folder, bytes, nullptr, &temporary); !error.empty()) return error;
-  // The name is claimed with an exclusive create, so a file that exists (or
-  // appears meanwhile) is never replaced; the complete file then takes the
-  // claimed name in one rename.
-  for (int n = 1; n <= 9999; ++n) {
-    const std::string name = folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + extension;
-    Descriptor claim{::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
-    if (claim.fd < 0) {
-      if (errno == EEXIST) continue;
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      return SystemError("Cannot create \"" + name + "\"", error);
-    }
-    if (::rename(temporary.c_str(), name.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      ::unlink(name.c_str());
-      return SystemError("Cannot create \"" + name + "\"", error);
-    }
-    SyncFolder(folder);
-    *path = name;
-    return {};
+  return NameNewFile(folder, stem, extension, temporary, path);
+}
+
+std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& extension,
+                         const std::function<std::string(const std::string& temporary)>& write, std::string* path) {
+  std::string temporary;
+  if (std::string error = WriteTemporary(folder, {}, nullptr, &temporary); !error.empty()) return error;
+  std::string error = write(temporary);
+  if (error.empty()) {
+    // What `write` left there is flushed before the file takes its name.
+    Descriptor file{::open(temporary.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0 || (::fsync(file.fd) != 0 && errno != EINVAL)) error = SystemError("Cannot flush \"" + temporary + "\"", errno);
   }
-  ::unlink(temporary.c_str());
-  return "The folder \"" + folder + "\" has no free name for \"" + stem + extension + "\".";
+  if (!error.empty()) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  return NameNewFile(folder, stem, extension, temporary, path);
 }
 
 }  // namespace qx::automation::wordprocessor

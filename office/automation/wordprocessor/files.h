@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ std::string ReplaceFile(const std::string& path, std::string_view bytes);
 // replaces a file.  Sets *path to the file written.
 std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& extension,
                          std::string_view bytes, std::string* path);
+
+// The same with the file's contents written by `write` to the temporary
+// file whose path it is given (an empty file, which it may replace); what
+// `write` returns, when not empty, is returned and no file is left.
+std::string WriteNewFile(const std::string& folder, const std::string& stem, const std::string& extension,
+                         const std::function<std::string(const std::string& temporary)>& write, std::string* path);
 
 // The folder part of `path` ("." when it has none).
 std::string FolderOf(const std::string& path);

@@ -1,7 +1,14 @@
 // The MailMerge object of a document, its DataSource and Fields, and the
 // merge itself to a new document, the printer or e-mail.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "automation/messages.h"
@@ -28,7 +35,7 @@ class FieldsObject final : public WordProcessorObject {
     RequireOpen(*document_);
     if (args.member() != member::kCount) args.NoSuchMember();
     args.ExpectGet();
-    return Variant::I4(static_cast<std::int32_t>(document_->document->MergeFields().size()));
+    return Variant::I4(static_cast<std::int32_t>(document_->Document().MergeFields().size()));
   }
 
  private:
@@ -45,7 +52,7 @@ class DataSourceObject final : public WordProcessorObject {
     switch (args.member()) {
       case member::kName:
         args.ExpectGet();
-        return Variant::Bstr(document_->document->DataSourceName());
+        return Variant::Bstr(document_->Document().DataSourceName());
       case member::kFirstRecord:
         if (!args.IsPut()) {
           args.ExpectGet();
@@ -85,7 +92,7 @@ class MailMergeObject final : public WordProcessorObject {
  protected:
   Variant Answer(const ArgList& args) override {
     RequireOpen(*document_);
-    WordDocument& document = *document_->document;
+    WordDocument& document = document_->Document();
     switch (args.member()) {
       case member::kMainDocumentType:
         if (!args.IsPut()) {
@@ -167,7 +174,7 @@ class MailMergeObject final : public WordProcessorObject {
     if (type != kNotAMergeDocument && type != kFormLetters) {
       throw Fault::Refused("Only form letters are supported (main document type 0).");
     }
-    document_->document->SetMainDocumentType(type);
+    document_->Document().SetMainDocumentType(type);
     if (type == kNotAMergeDocument) document_->data.reset();
   }
 
@@ -176,7 +183,7 @@ class MailMergeObject final : public WordProcessorObject {
       throw Fault::Refused("A merge goes to a new document (0), the printer (1) or e-mail (2).");
     }
     document_->destination = destination;
-    document_->document->SetDestination(destination);
+    document_->Document().SetDestination(destination);
   }
 
   // OpenDataSource (Name, Format, ConfirmConversions, ReadOnly, LinkToSource,
@@ -203,7 +210,7 @@ class MailMergeObject final : public WordProcessorObject {
     const std::string path = AbsolutePath(name);
     DataSource data;
     if (std::string error = ReadDataSource(path, &data); !error.empty()) throw Fault::Refused(error);
-    document_->document->AttachDataSource(path);
+    document_->Document().AttachDataSource(path);
     document_->data = std::move(data);
     document_->firstRecord = 1;
     document_->lastRecord = kLastRecordOfSource;
@@ -212,7 +219,7 @@ class MailMergeObject final : public WordProcessorObject {
   // ---- the merge ----
 
   void Execute() {
-    WordDocument& document = *document_->document;
+    WordDocument& document = document_->Document();
     const std::string source = document.DataSourceName();
     if (document.MainDocumentType() < 0 || source.empty()) {
       throw Fault::Refused("The document is not a mail-merge main document with a data source.");
@@ -242,7 +249,7 @@ class MailMergeObject final : public WordProcessorObject {
 
   std::unique_ptr<WordDocument> Merged(const DataSource& data, std::size_t first, std::size_t last) const {
     std::string error;
-    auto merged = document_->document->Merge(data, first, last, document_->suppressBlankLines, &error);
+    auto merged = document_->Document().Merge(data, first, last, document_->suppressBlankLines, &error);
     if (!merged) throw Fault::Refused(error);
     return merged;
   }
@@ -252,32 +259,58 @@ class MailMergeObject final : public WordProcessorObject {
   }
 
   // The merged document is written beside the main document under a name
-  // of its own ("letter-merged.docx", "letter-merged-2.docx", ...) and
-  // becomes the active document, shown with the application.
+  // of its own ("letter-merged.docx", "letter-merged-2.docx", ...) one
+  // record at a time, and becomes the active document, shown with the
+  // application; it is read back from its file only when it is worked on.
   void MergeToNewDocument(const DataSource& data, std::size_t first, std::size_t last) {
-    auto merged = Merged(data, first, last);
-    std::string bytes;
-    if (std::string error = merged->Write(&bytes); !error.empty()) throw Fault::Refused(error);
     const std::string folder = document_->path.empty() ? AbsolutePath(".") : FolderOf(document_->path);
     std::string path;
-    if (std::string error = WriteNewFile(folder, DocumentName() + "-merged", ".docx", bytes, &path); !error.empty()) {
+    std::string refusal;
+    const auto write = [&](const std::string& temporary) {
+      bool refused = false;
+      std::string error = document_->Document().WriteMerge(data, first, last, document_->suppressBlankLines,
+                                                            temporary, &refused);
+      if (refused) refusal = error;
+      return error;
+    };
+    if (std::string error = WriteNewFile(folder, DocumentName() + "-merged", ".docx", write, &path); !error.empty()) {
+      if (!refusal.empty()) throw Fault::Refused(refusal);
       throw Fault::Refused("The merged document could not be saved: " + error);
     }
     auto state = std::make_shared<DocumentState>();
-    state->document = std::move(merged);
     state->path = path;
     state->shown = true;
     application_->documents.push_back(std::move(state));
   }
 
+  // The letters are merged one record at a time and laid out into a PDF
+  // file that is written as its pages are done (an unnamed temporary file),
+  // then handed to the print command: the memory needed is one letter's
+  // whatever the number of records.  A record that cannot be merged stops
+  // the merge before anything is printed.
   void MergeToPrinter(const DataSource& data, std::size_t first, std::size_t last) {
-    std::string pdf;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+    if (!file) {
+      throw Fault::Refused(std::string("The merged document could not be printed: no temporary file could be made (") +
+                           std::strerror(errno) + ").");
+    }
+    const int fd = ::fileno(file.get());
     try {
-      pdf = RenderPdf(Merged(data, first, last)->Flow(), DocumentName());
+      std::optional<PdfWriter> writer;
+      for (std::size_t r = first; r <= last; ++r) {
+        const FlowDocument flow = Merged(data, r, r)->Flow();
+        if (!writer) writer.emplace(fd, flow.page, DocumentName());
+        else writer->NewPage();
+        writer->Add(flow);
+      }
+      writer->Finish();
     } catch (const std::runtime_error& e) {
       throw Fault::Refused(std::string("The merged document could not be printed: ") + e.what() + ".");
     }
-    if (std::string error = PrintPdf(pdf, DocumentName()); !error.empty()) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+      throw Fault::Refused(std::string("The merged document could not be printed: ") + std::strerror(errno) + ".");
+    }
+    if (std::string error = PrintPdf(fd, DocumentName()); !error.empty()) {
       // What to set up in CUPS follows when lp said no printer could take it.
       std::string text = "The merged document could not be printed: " + error;
       if (std::string advice = qxsys::PrintProblemAdvice(error); !advice.empty()) text += " " + advice;
@@ -292,35 +325,40 @@ class MailMergeObject final : public WordProcessorObject {
     if (field < 0) {
       throw Fault::Refused("The data source has no field \"" + fieldName + "\" for the e-mail addresses.");
     }
-    struct Recipient {
-      std::size_t record;
-      MailAddress mailbox;
+    // Which records get no message is counted (the first 20 named); the
+    // addresses are read again as each message is sent, so nothing is kept
+    // per record.
+    const auto mailbox = [&](std::size_t r, MailAddress* out) {
+      return ParseMailAddress(data.records[r][static_cast<std::size_t>(field)], out);
     };
-    std::vector<Recipient> recipients;
-    std::vector<std::size_t> leftOut;
+    std::size_t recipients = 0, leftOut = 0;
+    std::string leftOutNumbers;
     for (std::size_t r = first; r <= last; ++r) {
-      Recipient recipient{r, {}};
-      if (ParseMailAddress(data.records[r][static_cast<std::size_t>(field)], &recipient.mailbox)) {
-        recipients.push_back(std::move(recipient));
-      } else {
-        leftOut.push_back(r + 1);
+      MailAddress address;
+      if (mailbox(r, &address)) {
+        ++recipients;
+      } else if (++leftOut <= 20) {
+        leftOutNumbers += (leftOut > 1 ? ", " : "") + std::to_string(r + 1);
       }
     }
-    if (recipients.empty()) {
+    if (leftOut > 20) leftOutNumbers += ", ...";
+    if (recipients == 0) {
       throw Fault::Refused("No record has a valid e-mail address in the field \"" + fieldName +
                            "\": no message was made.");
     }
     // A merge field the data source lacks, or a record that makes more text
-    // than a letter holds, stops the merge before anything is sent.
-    Merged(data, first, last);
+    // than a letter holds, stops the merge before anything is sent.  Each
+    // record's letter is made and dropped in turn, so that the check, like
+    // the sending, needs the memory of one letter however many are sent.
+    for (std::size_t r = first; r <= last; ++r) Merged(data, r, r);
 
     const MailSettings settings = MailSettings::FromEnvironment();
     std::size_t sent = 0;
-    for (const Recipient& recipient : recipients) {
-      auto merged = Merged(data, recipient.record, recipient.record);
+    for (std::size_t r = first; r <= last; ++r) {
       MailMessage message;
+      if (!mailbox(r, &message.to)) continue;
+      auto merged = Merged(data, r, r);
       message.from = settings.from;
-      message.to = recipient.mailbox;
       message.subject = document_->mailSubject;
       if (document_->mailAsAttachment) {
         MailAttachment attachment{DocumentName() + ".docx", kDocxType, {}};
@@ -334,11 +372,10 @@ class MailMergeObject final : public WordProcessorObject {
       localtime_r(&clock, &now);
       std::string outboxFile;
       const std::string error =
-          DeliverMessage(settings, recipient.mailbox.address, ComposeMessage(message, now, NewMessageId()),
-                         recipient.record + 1, &outboxFile);
+          DeliverMessage(settings, message.to.address, ComposeMessage(message, now, NewMessageId()), r + 1, &outboxFile);
       if (!error.empty()) {
-        throw Fault::Refused("The message to " + recipient.mailbox.address + " (record " +
-                             std::to_string(recipient.record + 1) + ") could not be sent: " + error +
+        throw Fault::Refused("The message to " + message.to.address + " (record " + std::to_string(r + 1) +
+                             ") could not be sent: " + error +
                              (sent ? " " + std::to_string(sent) + " message(s) before it were sent." : ""));
       }
       ++sent;
@@ -347,14 +384,9 @@ class MailMergeObject final : public WordProcessorObject {
       ShowMessage("No mail command is set up (QXOFFICE_SENDMAIL), so the " + std::to_string(sent) +
                   " message(s) were written to the outbox folder \"" + settings.outbox + "\".");
     }
-    if (!leftOut.empty()) {
-      std::string numbers;
-      for (std::size_t i = 0; i < leftOut.size() && i < 20; ++i) {
-        numbers += (i ? ", " : "") + std::to_string(leftOut[i]);
-      }
-      if (leftOut.size() > 20) numbers += ", ...";
-      ShowMessage(std::to_string(leftOut.size()) + " record(s) have no valid e-mail address in the field \"" +
-                      fieldName + "\" and got no message: record " + numbers + ".",
+    if (leftOut > 0) {
+      ShowMessage(std::to_string(leftOut) + " record(s) have no valid e-mail address in the field \"" + fieldName +
+                      "\" and got no message: record " + leftOutNumbers + ".",
                   kMessageOk | kMessageIconExclamation);
     }
   }

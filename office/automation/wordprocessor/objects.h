@@ -16,6 +16,8 @@ namespace qx::automation::wordprocessor {
 
 // One open document and the mail-merge state the server keeps with it.
 struct DocumentState {
+  // Null for a merged document written straight to its file until it is
+  // first worked on: Document() then reads it.
   std::unique_ptr<WordDocument> document;
   std::string path;  // the file it was opened from or saved to; empty for a new one
   bool readOnly = false;
@@ -30,6 +32,10 @@ struct DocumentState {
   std::optional<DataSource> data;  // as read when the data source was attached
   int firstRecord = 1;
   int lastRecord = kLastRecordOfSource;
+
+  // The document, read from `path` the first time it is needed when it is
+  // not in memory yet; refusals as Fault.
+  WordDocument& Document();
 };
 
 struct ApplicationState {

@@ -4,7 +4,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -29,11 +33,6 @@ struct ObjectDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using Layout = std::unique_ptr<PangoLayout, ObjectDeleter>;
-
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 double Points(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
 
@@ -143,6 +142,9 @@ class Typesetter {
     }
     if (paragraph.newPageAfter) breakPending_ = true;
   }
+
+  // The next line starts a new page.
+  void BreakPage() { breakPending_ = true; }
 
   void Finish() {
     if (!started_) StartPage();
@@ -267,27 +269,89 @@ class Typesetter {
 
 }  // namespace
 
+struct PdfWriter::Rep {
+  // Where cairo's bytes go: a text, or a file descriptor (then `failure` is
+  // the errno of a write that failed).
+  std::string* text = nullptr;
+  int fd = -1;
+  int failure = 0;
+  Surface surface;
+  Context cr;
+  std::unique_ptr<Typesetter> typesetter;
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    Rep* rep = static_cast<Rep*>(closure);
+    if (rep->text) {
+      rep->text->append(reinterpret_cast<const char*>(data), length);
+      return CAIRO_STATUS_SUCCESS;
+    }
+    while (length > 0) {
+      const ssize_t written = ::write(rep->fd, data, length);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        rep->failure = written < 0 ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+      }
+      data += written;
+      length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
+  }
+
+  void Start(const PageSetup& page, const std::string& title, std::size_t window) {
+    surface.reset(cairo_pdf_surface_create_for_stream(Write, this, page.width, page.height));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Quarlex Accounting");
+    cr.reset(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    typesetter = std::make_unique<Typesetter>(cr.get(), page, window > 0 ? window : 1);
+  }
+
+  std::string Status(cairo_status_t status) const {
+    if (status == CAIRO_STATUS_WRITE_ERROR && failure != 0) return std::strerror(failure);
+    return cairo_status_to_string(status);
+  }
+};
+
+PdfWriter::PdfWriter(std::string* out, const PageSetup& page, const std::string& title, std::size_t window)
+    : rep_(std::make_unique<Rep>()) {
+  rep_->text = out;
+  rep_->Start(page, title, window);
+}
+
+PdfWriter::PdfWriter(int fd, const PageSetup& page, const std::string& title, std::size_t window)
+    : rep_(std::make_unique<Rep>()) {
+  rep_->fd = fd;
+  rep_->Start(page, title, window);
+}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::Add(const FlowDocument& flow) {
+  for (const FlowParagraph& paragraph : flow.paragraphs) rep_->typesetter->Paragraph(paragraph);
+}
+
+void PdfWriter::NewPage() { rep_->typesetter->BreakPage(); }
+
+void PdfWriter::Finish() {
+  rep_->typesetter->Finish();
+  if (cairo_status(rep_->cr.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("the printed pages could not be drawn: " + rep_->Status(cairo_status(rep_->cr.get())));
+  }
+  rep_->typesetter.reset();
+  rep_->cr.reset();
+  cairo_surface_finish(rep_->surface.get());
+  if (cairo_surface_status(rep_->surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("the printed pages could not be written: " +
+                             rep_->Status(cairo_surface_status(rep_->surface.get())));
+  }
+}
+
 std::string RenderPdf(const FlowDocument& flow, const std::string& title, std::size_t window) {
   std::string pdf;
-  Surface surface(cairo_pdf_surface_create_for_stream(Append, &pdf, flow.page.width, flow.page.height));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Quarlex Accounting");
-  {
-    Context cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    Typesetter typesetter(cr.get(), flow.page, window > 0 ? window : 1);
-    for (const FlowParagraph& paragraph : flow.paragraphs) typesetter.Paragraph(paragraph);
-    typesetter.Finish();
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      throw std::runtime_error(std::string("the printed pages could not be drawn: ") +
-                               cairo_status_to_string(cairo_status(cr.get())));
-    }
-  }
-  cairo_surface_finish(surface.get());
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("the printed pages could not be written: ") +
-                             cairo_status_to_string(cairo_surface_status(surface.get())));
-  }
+  PdfWriter writer(&pdf, flow.page, title, window);
+  writer.Add(flow);
+  writer.Finish();
   return pdf;
 }
 

@@ -7,7 +7,9 @@
 
 namespace qx::automation::wordprocessor {
 
-std::string PrintPdf(const std::string& pdf, const std::string& title) {
+namespace {
+
+std::string Print(const qxsys::ProgramInput& input, const std::string& title) {
   const char* command = std::getenv("QXOFFICE_LP");
   const char* printer = std::getenv("QXOFFICE_PRINTER");
   const bool named = command && *command;
@@ -24,7 +26,15 @@ std::string PrintPdf(const std::string& pdf, const std::string& title) {
   argv.push_back(jobTitle.empty() ? "document" : jobTitle);
   qxsys::ProgramOptions options;
   if (!named) options.whenMissing = "lp is not installed (Debian package cups-client), so nothing can be printed.";
-  return qxsys::RunProgram(argv, qxsys::ProgramInput{pdf, -1}, options);
+  return qxsys::RunProgram(argv, input, options);
 }
+
+}  // namespace
+
+std::string PrintPdf(const std::string& pdf, const std::string& title) {
+  return Print(qxsys::ProgramInput{pdf, -1}, title);
+}
+
+std::string PrintPdf(int fd, const std::string& title) { return Print(qxsys::ProgramInput{{}, fd}, title); }
 
 }  // namespace qx::automation::wordprocessor

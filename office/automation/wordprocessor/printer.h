@@ -15,5 +15,8 @@ namespace qx::automation::wordprocessor {
 // Prints `pdf` as a job called `title`.  Returns an empty text, or what went
 // wrong (the command's own message when it gave one).
 std::string PrintPdf(const std::string& pdf, const std::string& title);
+// The same with the PDF read from the file descriptor `fd` from where it
+// stands.
+std::string PrintPdf(int fd, const std::string& title);
 
 }  // namespace qx::automation::wordprocessor

@@ -2,11 +2,16 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <utility>
@@ -741,6 +746,127 @@ struct WordDocument::Rep {
     }
   }
 
+  // A merge's document: a copy of this one whose body holds only its own
+  // section properties, which the records go before.
+  std::unique_ptr<Rep> MergeFrame() const {
+    auto rep = std::make_unique<Rep>();
+    rep->package = package;
+    rep->documentPart = documentPart;
+    rep->settingsPart = settingsPart;
+    rep->settingsAdded = settingsAdded;
+    rep->document = XmlDoc(xmlCopyDoc(document.get(), 1));
+    if (settings) rep->settings = XmlDoc(xmlCopyDoc(settings.get(), 1));
+    if (settingsRelations) rep->settingsRelations = XmlDoc(xmlCopyDoc(settingsRelations.get(), 1));
+    if (!rep->document || (settings && !rep->settings) || (settingsRelations && !rep->settingsRelations)) {
+      throw std::bad_alloc();
+    }
+
+    xmlDoc* doc = rep->document.get();
+    xmlNode* body = rep->Body();
+    xmlNode* finalSection = rep->FinalSection();
+    for (xmlNode* child = body->children; child;) {
+      xmlNode* next = child->next;
+      if (child != finalSection) Remove(child);
+      child = next;
+    }
+    if (!finalSection) {
+      finalSection = NewW(doc, "sectPr");
+      xmlAddChild(body, finalSection);
+    }
+    // Records start on a new page even where the document's section ran on.
+    if (xmlNode* type = FirstW(finalSection, "type")) {
+      const std::string value = WVal(type);
+      if (value == "continuous" || value == "nextColumn") SetWAttribute(type, "val", "nextPage");
+    }
+    return rep;
+  }
+
+  // Adds record `r`'s copy of `blocks` (the main document's) to the frame
+  // before its final section; `endsSection`: the copy ends with a section of
+  // its own, so that the next record starts on a new page.  Sets *copies to
+  // the blocks added (some may be null: paragraphs left out).  Returns false
+  // with *error set when the record makes more text than a letter holds.
+  bool AppendRecord(const std::vector<xmlNode*>& blocks, const DataSource& data, std::size_t r,
+                    bool suppressBlankLines, bool endsSection, std::vector<xmlNode*>* copies, std::string* error) {
+    Rep& frame = *this;
+    xmlDoc* doc = frame.document.get();
+    xmlNode* body = frame.Body();
+    xmlNode* finalSection = frame.FinalSection();
+    const std::vector<std::string>& record = data.records[r];
+    copies->clear();
+    for (xmlNode* block : blocks) {
+      xmlNode* copy = CloneFor(block, body);
+      xmlAddPrevSibling(finalSection, copy);
+      copies->push_back(copy);
+    }
+
+    struct Tally {
+      int fields = 0;
+      int filled = 0;
+    };
+    std::map<xmlNode*, Tally> tallies;
+    for (const FieldSite& site : FieldsUnder(*copies)) {
+      const auto index = static_cast<std::size_t>(data.FieldIndex(site.field.name));
+      const std::string text = MergeFieldText(site.field, record[index]);
+      Tally& tally = tallies[ParagraphOf(site.simple ? site.simple : site.begin)];
+      ++tally.fields;
+      tally.filled += !text.empty();
+      ReplaceField(site, text);
+    }
+    if (suppressBlankLines) {
+      for (const auto& [paragraph, tally] : tallies) {
+        if (!paragraph || tally.filled > 0 || !ShowsNothing(paragraph) || IsOnlyParagraphOfCell(paragraph)) continue;
+        std::replace(copies->begin(), copies->end(), paragraph, static_cast<xmlNode*>(nullptr));
+        Remove(paragraph);
+      }
+    }
+    std::size_t produced = 0;
+    for (xmlNode* copy : *copies) produced += copy ? Content(copy).size() : 0;
+    if (produced > kMaxRecordText) {
+      *error = "Record " + std::to_string(r + 1) + " of the data source makes more than " +
+               std::to_string(kMaxRecordText / 1000000) + " million characters of text: nothing was merged.";
+      return false;
+    }
+
+    if (!endsSection) return true;  // the body's own section ends the last record
+    xmlNode* end = nullptr;
+    for (auto it = copies->rbegin(); it != copies->rend() && !end; ++it) end = *it;
+    if (!IsW(end, "p")) {
+      end = NewW(doc, "p");
+      xmlAddPrevSibling(finalSection, end);
+      copies->push_back(end);
+    }
+    xmlNode* properties = FirstW(end, "pPr");
+    if (!properties) {
+      properties = NewW(doc, "pPr");
+      if (end->children) xmlAddPrevSibling(end->children, properties);
+      else xmlAddChild(end, properties);
+    }
+    xmlNode* section = CloneFor(finalSection, properties);
+    if (xmlNode* change = FirstW(properties, "pPrChange")) xmlAddPrevSibling(change, section);
+    else xmlAddChild(properties, section);
+    return true;
+  }
+
+  // The package as it is to be written, but for the document part: the
+  // settings part and its relationships as they now stand.
+  Package Parts() const {
+    Package out = package;
+    if (settings) {
+      out.Put(settingsPart, DumpXml(settings.get()));
+      if (settingsAdded) RegisterSettingsPart(&out);
+      const std::string relationsPart = RelationshipsPartOf(settingsPart);
+      const xmlNode* root = settingsRelations ? xmlDocGetRootElement(settingsRelations.get()) : nullptr;
+      bool any = false;
+      for (const xmlNode* node = root ? root->children : nullptr; node; node = node->next) {
+        any |= node->type == XML_ELEMENT_NODE;
+      }
+      if (any) out.Put(relationsPart, DumpXml(settingsRelations.get()));
+      else out.Remove(relationsPart);
+    }
+    return out;
+  }
+
   // Tells the package about a settings part it did not have: its content
   // type and the document's relationship to it.
   void RegisterSettingsPart(Package* out) const {
@@ -848,20 +974,8 @@ std::unique_ptr<WordDocument> WordDocument::Read(std::string_view bytes, std::st
 }
 
 std::string WordDocument::Write(std::string* bytes) const {
-  Package out = rep_->package;
+  Package out = rep_->Parts();
   out.Put(rep_->documentPart, DumpXml(rep_->document.get()));
-  if (rep_->settings) {
-    out.Put(rep_->settingsPart, DumpXml(rep_->settings.get()));
-    if (rep_->settingsAdded) rep_->RegisterSettingsPart(&out);
-    const std::string relationsPart = RelationshipsPartOf(rep_->settingsPart);
-    const xmlNode* root = rep_->settingsRelations ? xmlDocGetRootElement(rep_->settingsRelations.get()) : nullptr;
-    bool any = false;
-    for (const xmlNode* node = root ? root->children : nullptr; node; node = node->next) {
-      any |= node->type == XML_ELEMENT_NODE;
-    }
-    if (any) out.Put(relationsPart, DumpXml(rep_->settingsRelations.get()));
-    else out.Remove(relationsPart);
-  }
   if (std::string error = out.Write(bytes); !error.empty()) return "The document could not be written: " + error;
   return {};
 }
@@ -970,125 +1084,130 @@ void WordDocument::TypeParagraph() {
   else xmlAddChild(rep_->Body(), paragraph);
 }
 
+namespace {
+
+// The body's blocks that each record copies: all but its own final section.
+std::vector<xmlNode*> RecordBlocks(xmlNode* body, xmlNode* finalSection) {
+  std::vector<xmlNode*> blocks;
+  for (xmlNode* child = body->children; child; child = child->next) {
+    if (child != finalSection && child->type == XML_ELEMENT_NODE) blocks.push_back(child);
+  }
+  return blocks;
+}
+
+// The refusal of a merge whose main document has a merge field that names
+// no field of `data`; empty when every field is there.
+std::string MissingField(const std::vector<MergeField>& fields, const DataSource& data) {
+  for (const MergeField& field : fields) {
+    if (data.FieldIndex(field.name) >= 0) continue;
+    return field.name.empty() ? "A merge field of the main document names no field."
+                              : "The main document's merge field \"" + field.name + "\" is not a field of the data source.";
+  }
+  return {};
+}
+
+// Copies of one body would repeat bookmark names and drawing ids, which
+// must be unique in a document: bookmarks go, and drawings are numbered on
+// from *drawingId.
+void MakeNamesUnique(xmlNode* node, int* drawingId) {
+  std::vector<xmlNode*> found;
+  CollectElements(node, kW, "bookmarkStart", &found);
+  CollectElements(node, kW, "bookmarkEnd", &found);
+  for (xmlNode* bookmark : found) Remove(bookmark);
+  found.clear();
+  CollectElements(node, kDrawing, "docPr", &found);
+  for (xmlNode* drawing : found) xmlSetProp(drawing, X("id"), X(std::to_string(++*drawingId).c_str()));
+}
+
+}  // namespace
+
 std::unique_ptr<WordDocument> WordDocument::Merge(const DataSource& data, std::size_t first, std::size_t last,
                                                   bool suppressBlankLines, std::string* error) const {
-  for (const MergeField& field : MergeFields()) {
-    if (data.FieldIndex(field.name) >= 0) continue;
-    *error = field.name.empty() ? "A merge field of the main document names no field."
-                                : "The main document's merge field \"" + field.name +
-                                      "\" is not a field of the data source.";
-    return nullptr;
-  }
-
-  auto rep = std::make_unique<Rep>();
-  rep->package = rep_->package;
-  rep->documentPart = rep_->documentPart;
-  rep->settingsPart = rep_->settingsPart;
-  rep->settingsAdded = rep_->settingsAdded;
-  rep->document = XmlDoc(xmlCopyDoc(rep_->document.get(), 1));
-  if (rep_->settings) rep->settings = XmlDoc(xmlCopyDoc(rep_->settings.get(), 1));
-  if (rep_->settingsRelations) rep->settingsRelations = XmlDoc(xmlCopyDoc(rep_->settingsRelations.get(), 1));
-  if (!rep->document || (rep_->settings && !rep->settings) || (rep_->settingsRelations && !rep->settingsRelations)) {
-    throw std::bad_alloc();
-  }
-
-  // The copy's body keeps only its own section properties; the records go
-  // before them.
-  xmlDoc* doc = rep->document.get();
-  xmlNode* body = rep->Body();
-  xmlNode* finalSection = rep->FinalSection();
-  for (xmlNode* child = body->children; child;) {
-    xmlNode* next = child->next;
-    if (child != finalSection) Remove(child);
-    child = next;
-  }
-  if (!finalSection) {
-    finalSection = NewW(doc, "sectPr");
-    xmlAddChild(body, finalSection);
-  }
-  // Records start on a new page even where the document's section ran on.
-  if (xmlNode* type = FirstW(finalSection, "type")) {
-    const std::string value = WVal(type);
-    if (value == "continuous" || value == "nextColumn") SetWAttribute(type, "val", "nextPage");
-  }
-
-  std::vector<xmlNode*> blocks;
-  xmlNode* templateSection = rep_->FinalSection();
-  for (xmlNode* child = rep_->Body()->children; child; child = child->next) {
-    if (child != templateSection && child->type == XML_ELEMENT_NODE) blocks.push_back(child);
-  }
-
+  if (*error = MissingField(MergeFields(), data); !error->empty()) return nullptr;
+  std::unique_ptr<Rep> rep = rep_->MergeFrame();
+  const std::vector<xmlNode*> blocks = RecordBlocks(rep_->Body(), rep_->FinalSection());
   const std::size_t stop = data.records.empty() ? 0 : std::min(last, data.records.size() - 1);
+  std::vector<xmlNode*> copies;
   for (std::size_t r = first; !data.records.empty() && r <= stop; ++r) {
-    const std::vector<std::string>& record = data.records[r];
-    std::vector<xmlNode*> copies;
-    for (xmlNode* block : blocks) {
-      xmlNode* copy = CloneFor(block, body);
-      xmlAddPrevSibling(finalSection, copy);
-      copies.push_back(copy);
-    }
-
-    struct Tally {
-      int fields = 0;
-      int filled = 0;
-    };
-    std::map<xmlNode*, Tally> tallies;
-    for (const FieldSite& site : FieldsUnder(copies)) {
-      const auto index = static_cast<std::size_t>(data.FieldIndex(site.field.name));
-      const std::string text = MergeFieldText(site.field, record[index]);
-      Tally& tally = tallies[ParagraphOf(site.simple ? site.simple : site.begin)];
-      ++tally.fields;
-      tally.filled += !text.empty();
-      ReplaceField(site, text);
-    }
-    if (suppressBlankLines) {
-      for (const auto& [paragraph, tally] : tallies) {
-        if (!paragraph || tally.filled > 0 || !ShowsNothing(paragraph) || IsOnlyParagraphOfCell(paragraph)) continue;
-        std::replace(copies.begin(), copies.end(), paragraph, static_cast<xmlNode*>(nullptr));
-        Remove(paragraph);
-      }
-    }
-    std::size_t produced = 0;
-    for (xmlNode* copy : copies) produced += copy ? Content(copy).size() : 0;
-    if (produced > kMaxRecordText) {
-      *error = "Record " + std::to_string(r + 1) + " of the data source makes more than " +
-               std::to_string(kMaxRecordText / 1000000) + " million characters of text: nothing was merged.";
-      return nullptr;
-    }
-
-    if (r == stop) continue;  // the body's own section ends the last record
-    xmlNode* end = nullptr;
-    for (auto it = copies.rbegin(); it != copies.rend() && !end; ++it) end = *it;
-    if (!IsW(end, "p")) {
-      end = NewW(doc, "p");
-      xmlAddPrevSibling(finalSection, end);
-    }
-    xmlNode* properties = FirstW(end, "pPr");
-    if (!properties) {
-      properties = NewW(doc, "pPr");
-      if (end->children) xmlAddPrevSibling(end->children, properties);
-      else xmlAddChild(end, properties);
-    }
-    xmlNode* section = CloneFor(finalSection, properties);
-    if (xmlNode* change = FirstW(properties, "pPrChange")) xmlAddPrevSibling(change, section);
-    else xmlAddChild(properties, section);
+    if (!rep->AppendRecord(blocks, data, r, suppressBlankLines, r != stop, &copies, error)) return nullptr;
   }
-
-  // Copies of one body would repeat bookmark names and drawing ids, which
-  // must be unique in a document.
-  std::vector<xmlNode*> found;
-  CollectElements(body, kW, "bookmarkStart", &found);
-  CollectElements(body, kW, "bookmarkEnd", &found);
-  for (xmlNode* node : found) Remove(node);
-  found.clear();
-  CollectElements(body, kDrawing, "docPr", &found);
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    xmlSetProp(found[i], X("id"), X(std::to_string(i + 1).c_str()));
-  }
+  int drawingId = 0;
+  MakeNamesUnique(rep->Body(), &drawingId);
 
   auto merged = std::unique_ptr<WordDocument>(new WordDocument(std::move(rep)));
   merged->SetMainDocumentType(-1);
   return merged;
+}
+
+std::string WordDocument::WriteMerge(const DataSource& data, std::size_t first, std::size_t last,
+                                     bool suppressBlankLines, const std::string& path, bool* refused) const {
+  *refused = false;
+  std::string error = MissingField(MergeFields(), data);
+  if (!error.empty()) {
+    *refused = true;
+    return error;
+  }
+  std::unique_ptr<Rep> frameRep = rep_->MergeFrame();
+  Rep& frame = *frameRep;
+  WordDocument framed(std::move(frameRep));
+  framed.SetMainDocumentType(-1);
+  const std::vector<xmlNode*> blocks = RecordBlocks(rep_->Body(), rep_->FinalSection());
+
+  // The document part is the frame's text with the records' in the place
+  // of a marker before the final section; it is written to an unnamed
+  // temporary file, each record's blocks as they are made, and the archive
+  // takes the part from there.
+  static constexpr std::string_view kMarker = "<!--qx-merged-records-->";
+  xmlNode* marker = xmlNewDocComment(frame.document.get(), X("qx-merged-records"));
+  if (!marker) throw std::bad_alloc();
+  xmlAddPrevSibling(frame.FinalSection(), marker);
+  const std::string text = DumpXml(frame.document.get());
+  Remove(marker);
+  const std::size_t at = text.rfind(kMarker);
+  if (at == std::string::npos) return "The merged document could not be written: its text could not be made.";
+
+  std::FILE* part = std::tmpfile();
+  if (!part) return std::string("No temporary file could be made for the merged document: ") + std::strerror(errno);
+  xmlOutputBuffer* out = xmlOutputBufferCreateFile(part, xmlFindCharEncodingHandler("UTF-8"));
+  if (!out) {
+    std::fclose(part);
+    throw std::bad_alloc();
+  }
+  xmlOutputBufferWrite(out, static_cast<int>(at), text.data());
+  const std::size_t stop = std::min(last, data.records.size() - 1);
+  std::vector<xmlNode*> copies;
+  int drawingId = 0;
+  for (std::size_t r = first; r <= stop && error.empty(); ++r) {
+    if (!frame.AppendRecord(blocks, data, r, suppressBlankLines, r != stop, &copies, &error)) {
+      *refused = true;
+      break;
+    }
+    for (xmlNode* copy : copies) {
+      if (!copy) continue;
+      if (IsW(copy, "bookmarkStart") || IsW(copy, "bookmarkEnd")) {
+        Remove(copy);
+        continue;
+      }
+      MakeNamesUnique(copy, &drawingId);
+      xmlNodeDumpOutput(out, frame.document.get(), copy, 0, 0, "UTF-8");
+      Remove(copy);
+    }
+    if (out->error != 0) error = "The merged document could not be written: " + std::string(std::strerror(errno));
+  }
+  if (error.empty()) {
+    const std::string_view rest = std::string_view(text).substr(at + kMarker.size());
+    xmlOutputBufferWrite(out, static_cast<int>(rest.size()), rest.data());
+  }
+  const bool written = xmlOutputBufferClose(out) >= 0 && error.empty();
+  if (!error.empty() || !written || std::fflush(part) != 0 || std::ferror(part)) {
+    std::fclose(part);
+    return error.empty() ? "The merged document could not be written: " + std::string(std::strerror(errno)) : error;
+  }
+  std::rewind(part);
+  if (std::string problem = frame.Parts().WriteFile(path, frame.documentPart, part); !problem.empty()) {
+    return "The document could not be written: " + problem;
+  }
+  return {};
 }
 
 FlowDocument WordDocument::Flow() const {

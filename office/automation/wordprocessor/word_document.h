@@ -76,6 +76,16 @@ class WordDocument {
   std::unique_ptr<WordDocument> Merge(const DataSource& data, std::size_t first, std::size_t last,
                                       bool suppressBlankLines, std::string* error) const;
 
+  // The merged document of records first..last, as Merge makes it, written
+  // as a .docx file to `path` (replacing it) one record at a time: each
+  // record's copy of the body is made, written and released before the
+  // next, so that the memory needed does not grow with the records.
+  // Returns an empty text, or what went wrong, with *refused true when it
+  // is one of Merge's refusals (nothing merged) rather than a failure to
+  // write.  `first` <= `last` < the records of `data`.
+  std::string WriteMerge(const DataSource& data, std::size_t first, std::size_t last, bool suppressBlankLines,
+                         const std::string& path, bool* refused) const;
+
   // The body as running text with the page setup of its last section.
   FlowDocument Flow() const;
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oemtext.h"
@@ -106,6 +108,31 @@ struct ScriptToken {
 };
 // Parses a key script; on an error returns false with a message naming the line.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptToken>* out, std::string* error);
+
+// Reads a key script a token at a time from `in` (null: an empty script),
+// reading ahead no further than the token needs, so that a script of any
+// size is read in the memory of one key.  A character of a quoted text
+// carries the line it is on.
+class KeyScriptReader {
+ public:
+  explicit KeyScriptReader(std::streambuf* in) : in_(in) {}
+  // The next token; false at the script's end, or at an error, which
+  // error() then says (naming the line).
+  bool Next(ScriptToken* out);
+  const std::string& error() const { return error_; }
+
+ private:
+  using Traits = std::char_traits<char>;
+  bool Fail(const std::string& what);
+  bool QuotedCharacter(ScriptToken* out);
+
+  std::streambuf* in_;
+  int line_ = 1;
+  bool quoted_ = false;  // inside a quoted text
+  bool closed_ = false;  // its closing quote has been read
+  std::deque<std::pair<char, int>> pending_;  // its bytes read ahead, with their lines
+  std::string error_;
+};
 
 enum class WinKind { kNormal, kPopup };
 
