@@ -455,14 +455,15 @@ int LeaveRow(PickList* list, void* data, int) {
     return 0x20;
   }
   CommandDone();  // a count is on file
-  int momentOp = 0, momentFile = 0;
-  const std::string fresh = op == kOpInsert ? std::string(records::Trimmed(count.productCode)) : std::string();
-  if (const int kept = KeepCountMoment(run, first, fresh, &momentOp, &momentFile); kept != kStatusOk) {
-    MsgRecordError(kept, 1, momentOp, momentFile, 0);
-    return 0x20;
-  }
   std::uint8_t position[4] = {};
   status = BtrvPosition(kOpGetDirect, run->counts, position);
+  // The count is written whatever becomes of its moment: a moment not kept
+  // is told, and leaves the counts dated as before (or, for a first count,
+  // not at all: set against what is on hand, as counts without a moment).
+  int momentOp = 0, momentFile = 0;
+  const std::string fresh = op == kOpInsert ? std::string(records::Trimmed(count.productCode)) : std::string();
+  if (const int kept = KeepCountMoment(run, first, fresh, &momentOp, &momentFile); kept != kStatusOk)
+    MsgRecordError(kept, 1, momentOp, momentFile, 0);
   if (status != kStatusOk) {
     MsgRecordError(status, 1, kOpGetDirect, records::kFilePhysicalCounts, 0);
     return 0x20;
@@ -550,19 +551,22 @@ int ClearCounts(Form* form, KeyCode) {
       op = kOpDelete;
       status = BtrvWriteOp(op, run->counts, nullptr, nullptr, 0);
     }
+    int fileNo = records::kFilePhysicalCounts;
     if (status == kStatusEndOfFile || status == kStatusKeyNotFound) {
       op = kOpDelete;
+      fileNo = records::kFileTranSequences;
       status = posting::DropCountMoment(run->sequences);
     }
     if (status == kStatusOk) {
       op = kOpEndTransaction;
+      fileNo = records::kFilePhysicalCounts;
       status = scope.Commit();
     }
     if (status == kStatusOk) {
       cleared = true;
       CommandDone();
     } else
-      MsgRecordError(status, 1, op, records::kFilePhysicalCounts, 0);
+      MsgRecordError(status, 1, op, fileNo, 0);
   }
   BtrvClose(run->counts);
   run->counts = 0;

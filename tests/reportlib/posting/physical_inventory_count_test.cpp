@@ -277,6 +277,12 @@ TEST_F(CountEntryTest, EachCountKeepsTheCountsMomentTrue) {
     for (const auto& n : All<records::TranSequence>(records::kFileTranSequences))
       if (records::Trimmed(n.journalCode) == std::string_view("COUNT")) moment = n.lastNumber;
     EXPECT_EQ(c.expected, moment) << t;
+    // The grid lists the new count on a row of its own, the counts on file
+    // as they were.
+    if (!f6) {
+      const std::string end = t.substr(t.rfind("form end"));
+      EXPECT_NE(std::string::npos, end.find("BOLT-10       Hex bolt 10mm                 3.0000")) << end;
+    }
   }
 }
 
