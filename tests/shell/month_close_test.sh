@@ -68,13 +68,13 @@ seen = {key(a) for a in before.get("inventory_transactions", [])}
 moved = {}
 for a in after.get("inventory_transactions", []):
     if key(a) not in seen and a["source"] != "I":
-        moved[a["productCode"]] = moved.get(a["productCode"], 0.0) + a["quantity"]
-on_hand = {p["number"]: p["quantityOnHand"] for p in after["products"]}
+        moved[a["productCode"]] = moved.get(a["productCode"], 0.0) + a.get("quantity", 0.0)
+on_hand = {p["number"]: p.get("quantityOnHand", 0.0) for p in after["products"]}
 counts = before.get("physical_counts", [])
 assert counts, "the sample company has no counts"
 for c in counts:
     code = c["productCode"]
-    expected = c["countedQuantity"] + moved.get(code, 0.0)
+    expected = c.get("countedQuantity", 0.0) + moved.get(code, 0.0)
     assert abs(on_hand[code] - expected) < 1e-6, (code, on_hand[code], expected)
 EOF
 step adjustment-posting "transactions posted." /cmd:328 F10 Enter
