@@ -1001,8 +1001,8 @@ void Builder::AddPhysicalCounts() {
   const struct {
     const char* product;
     double difference;  // counted less on hand, in stock units
-  } kCounts[] = {{"PAP-A4-500", -2}, {"PEN-BLK-12", 0},  {"STAPLES-5M", 5},  {"CLN-ALL-1G", 0},
-                 {"DRL-18V", -1},    {"TAPE-MSK-24", 0}, {"FLD-MAN-100", -3}, {"TAPE-PKG-6", 0}};
+  } kCounts[] = {{"PAP-A4-500", -2}, {"PEN-BLK-12", 0}, {"STAPLES-5M", 5},
+                 {"CLN-ALL-1G", 0},  {"DRL-18V", -1},   {"TAPE-MSK-24", 0}};
   int made = 0;
   for (const auto& count : kCounts) {
     const Product* p = FindProduct(count.product);
