@@ -35,6 +35,7 @@
 //     sums, lines and headers marked by one UPDATE each.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -373,7 +374,6 @@ double RawPost(const std::string& path, int n, bool purchasing) {
           a.date = h.date;
           if (purchasing) {
             p->quantityOnHand += l.line.quantity;
-            p->secondQuantityOnHand += l.line.quantity;
             p->valueOnHand = NumRound(p->valueOnHand + l.line.amount, 2);
             p->lastCost = NumRound(l.line.amount / l.line.quantity, 4);
             a.quantity = l.line.quantity;
@@ -381,7 +381,7 @@ double RawPost(const std::string& path, int n, bool purchasing) {
           } else {
             const double c = NumRound(p->averageCost * l.line.quantity, 2);
             p->quantityOnHand -= l.line.quantity;
-            p->secondQuantityOnHand -= l.line.quantity;
+            p->secondQuantityOnHand = std::max(0.0, p->secondQuantityOnHand - l.line.quantity);
             p->valueOnHand = NumRound(p->valueOnHand - c, 2);
             p->salesDollars[2] = NumRound(p->salesDollars[2] + l.line.amount, 2);
             p->costOfSales[2] = NumRound(p->costOfSales[2] + c, 2);

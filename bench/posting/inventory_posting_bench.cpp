@@ -331,7 +331,6 @@ double RawPost(const std::string& path, int n) {
       }
       p.valueOnHand = NumRound(p.valueOnHand + value, 2);
       p.quantityOnHand += t.quantity;
-      p.secondQuantityOnHand += t.quantity;
       p.averageCost = NumRound(p.valueOnHand / p.quantityOnHand, 4);
 
       int year = 0, month = 0, day = 0;

@@ -323,9 +323,9 @@ Step WriteActivity(Run& r, const AssemblyHeader& header, const TagProduct& produ
   std::memcpy(a.reference, header.reference, sizeof a.reference - 1);
   std::memcpy(a.department, product.department, sizeof a.department);
   const int divisor = product.purchaseUnitFactor < 1 ? 1 : product.purchaseUnitFactor;
-  a.quantity = quantity;
-  a.unitCost = NumRound(NumDivide(value, quantity) * divisor, 4);
-  a.extendedAmount = NumRound(value, 2);
+  a.quantity = posting::PlainZero(quantity);
+  a.unitCost = posting::PlainZero(NumRound(NumDivide(value, quantity) * divisor, 4));
+  a.extendedAmount = posting::PlainZero(NumRound(value, 2));
   a.salesUnitFactor = static_cast<std::uint16_t>(product.salesUnitFactor);
   a.unitDivisor = static_cast<std::int16_t>(divisor);
   char shown[64] = "";
@@ -362,7 +362,6 @@ Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) 
       if (consumed) {
         quantity = Unflagged(line.overrideFlag) ? line.quantityNeeded : line.quantityNeeded - line.quantityShort;
         product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - quantity);
-        product.secondQuantityOnHand = posting::StockQuantity(product.secondQuantityOnHand - quantity);
         product.valueOnHand = NumRound(product.valueOnHand - cost, 2);
         kind = '5';
         quantity = -quantity;
@@ -414,7 +413,6 @@ Step PostAssembled(Run& r, const AssemblyHeader& header) {
     }
   } else {
     product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - q);
-    product.secondQuantityOnHand = posting::StockQuantity(product.secondQuantityOnHand - q);
     product.valueOnHand = NumRound(product.valueOnHand - v, 2);
   }
   posting::SetAverageCost(&product);

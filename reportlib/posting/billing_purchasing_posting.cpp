@@ -782,7 +782,7 @@ double UpdateProductForLine(Run& r, BiPoLine& line, TagProduct& product, Invento
   records::SetText(a.reference, r.reference);
   std::memcpy(a.department, product.department, sizeof a.department);
   const double signedUnit = intoStock ? 1.0 : -1.0;
-  a.quantity = signedUnit * quantity;
+  a.quantity = posting::PlainZero(signedUnit * quantity);
   a.salesUnitFactor = static_cast<std::uint16_t>(product.salesUnitFactor);
   a.unitDivisor = product.purchaseUnitFactor;
   char shown[64] = "";
@@ -796,7 +796,7 @@ double UpdateProductForLine(Run& r, BiPoLine& line, TagProduct& product, Invento
     }
     const double unitCost = line.purchaseUnitCost;
     a.unitCost = unitCost < 0 ? -unitCost : unitCost;
-    a.extendedAmount = NumRound(signedUnit * line.amount, 2);
+    a.extendedAmount = posting::PlainZero(NumRound(signedUnit * line.amount, 2));
     return 0.0;
   }
   // A product line of kind 2 is costed at 0, and so is a product that
@@ -809,8 +809,10 @@ double UpdateProductForLine(Run& r, BiPoLine& line, TagProduct& product, Invento
   if (invoiceType && h.date > product.lastSaleDate) product.lastSaleDate = h.date;
   if (product.CarriesStock()) {
     product.valueOnHand = NumRound(product.valueOnHand - s * cost, 2);
-    product.secondQuantityOnHand = product.secondQuantityOnHand - s * quantity;
     product.quantityOnHand = product.quantityOnHand - s * quantity;
+    // A sale delivers what its order committed: the commitment is released,
+    // never below nothing.  A return or credit memo commits nothing.
+    if (invoiceType) product.secondQuantityOnHand = posting::ReleasedCommitment(product.secondQuantityOnHand, quantity);
   }
   const int slot = r.statsSlot;
   product.salesUnits[slot] = product.salesUnits[slot] + NumRound(s * quantity, 2);
@@ -818,7 +820,9 @@ double UpdateProductForLine(Run& r, BiPoLine& line, TagProduct& product, Invento
   product.costOfSales[slot] = NumRound(product.costOfSales[slot] + s * cost, 2);
   product.grossProfit[slot] = NumRound(product.salesDollars[slot] - product.costOfSales[slot], 2);
   a.unitCost = chosen < 0 ? -chosen : chosen;
-  a.extendedAmount = signedUnit * cost;
+  // A line costed at nothing (a product without stock) moves a value of +0.0,
+  // never the -0.0 a sign would make of it.
+  a.extendedAmount = posting::PlainZero(signedUnit * cost);
   return cost;
 }
 

@@ -409,7 +409,6 @@ bool CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
   *moved = value;
   product->valueOnHand = NumRound(product->valueOnHand + value, 2);
   product->quantityOnHand += tran_.quantity;
-  product->secondQuantityOnHand += tran_.quantity;
   posting::SetAverageCost(product);
   const int status = BtrvWriteOp(kOpUpdate, products_, nullptr, product, sizeof *product);
   if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileProducts);

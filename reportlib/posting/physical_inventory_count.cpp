@@ -9,7 +9,10 @@
 //
 // Counting is refused while billing, purchasing or assembly transactions are
 // unposted: their postings still move the quantities the count is set
-// against.
+// against.  Each count written keeps the counts' moment (posting/
+// count_moment.h) true: the first count on file sets it, a later one moves
+// it to the present while no counted product has moved since; F6 drops it
+// with the counts.
 //
 // Quantities are doubles from the record to the screen and back, read and
 // shown in the product's measure (whole units and a fraction of the unit
@@ -19,6 +22,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,7 @@
 #include "qxabase/unposted.h"
 #include "ravadodo.h"
 #include "periodic/periodic_frame.h"
+#include "posting/count_moment.h"
 #include "posting/posting_frame.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -97,6 +103,8 @@ struct CountEntry {
   FileSet files;
   BtrvHandle counts = 0;  // file 36, opened here (F6 opens it again exclusively)
   BtrvHandle products = 0;
+  BtrvHandle sequences = 0;  // file 23: the counts' moment, and the activity numbers drawn
+  BtrvHandle activity = 0;   // file 62
   Form form{};
   Window window{};
   PickList list{};
@@ -150,8 +158,12 @@ int RunPhysicalInventoryEntry() {
   CountEntry run;
   FormBegin(&run.form);
   Closer closer{run};
-  if (FileSetOpen(&run.files, records::kFileProducts) != 0) return 0;
+  if (FileSetOpen(&run.files, records::kFileProducts, records::kFileTranSequences,
+                  records::kFileInventoryTransactions) != 0)
+    return 0;
   run.products = run.files.HandleOf(records::kFileProducts);
+  run.sequences = run.files.HandleOf(records::kFileTranSequences);
+  run.activity = run.files.HandleOf(records::kFileInventoryTransactions);
   if (!OpenCounts(&run, 0)) return 0;
   if (WinOpen(&run.window, kWindowTop, kWindowLeft, kWindowRows, kWindowCols, 1, 0, 32,
               "Physical Inventory Count Entry") != 0)
@@ -365,6 +377,41 @@ int AddedExit(Form* line, int) {
   return 0x40;
 }
 
+// The counts' moment once a count is written: set to the present when the
+// file held no count before it (`first`), or while no other counted product
+// has moved since the moment (`fresh`, the product of a count just made, was
+// counted now; a count added to keeps what it held); otherwise kept, and the
+// products that moved are refused when posted.  Counts on file without a
+// moment keep none.  A record-manager status, with *op and *fileNo the
+// failing operation.
+int KeepCountMoment(CountEntry* run, bool first, const std::string& fresh, int* op, int* fileNo) {
+  *op = kOpGetEqual;
+  *fileNo = records::kFileTranSequences;
+  std::int32_t now = 0;
+  if (const int status = posting::ActivityNumberNow(run->sequences, &now); status != kStatusOk) return status;
+  if (!first) {
+    std::optional<std::int32_t> moment;
+    if (const int status = posting::ReadCountMoment(run->sequences, &moment); status != kStatusOk) return status;
+    if (!moment || *moment == now) return kStatusOk;
+    std::map<std::string, double> moved;
+    *fileNo = records::kFileInventoryTransactions;
+    *op = kOpGetNext;
+    if (const int status = posting::MovementsSince(run->activity, *moment, now, &moved); status != kStatusOk)
+      return status;
+    char key[255] = {};
+    PhysicalCount count{};
+    *fileNo = records::kFilePhysicalCounts;
+    int status = BtrvGetOp(*op = kOpGetFirst, run->counts, key, &count, sizeof count);
+    for (; status == kStatusOk; status = BtrvGetOp(*op = kOpGetNext, run->counts, key, &count, sizeof count))
+      if (const std::string code(records::Trimmed(count.productCode)); code != fresh && moved.count(code))
+        return kStatusOk;
+    if (status != kStatusEndOfFile && status != kStatusKeyNotFound) return status;
+  }
+  *fileNo = records::kFileTranSequences;
+  *op = kOpUpdate;
+  return posting::WriteCountMoment(run->sequences, now);
+}
+
 // Leaving the blank row writes its count: the total on file and the quantity
 // added, as the record's new total.  A failure keeps the row for correction.
 int LeaveRow(PickList* list, void* data, int) {
@@ -392,6 +439,16 @@ int LeaveRow(PickList* list, void* data, int) {
       op = kOpUpdate;
     }
   }
+  // Whether the file holds a count yet, before this one is written.
+  bool first = false;
+  if (status == kStatusOk && op == kOpInsert) {
+    PhysicalCount any{};
+    char anyKey[255] = {};
+    status = BtrvGetOp(kOpGetFirst, run->counts, anyKey, &any, sizeof any);
+    first = status == kStatusEndOfFile || status == kStatusKeyNotFound;
+    if (first) status = kStatusOk;
+    if (status != kStatusOk) op = kOpGetFirst;
+  }
   if (status == kStatusOk) status = BtrvWriteOp(op, run->counts, nullptr, &count, sizeof count);
   if (status != kStatusOk) {
     MsgRecordError(status, 1, op, records::kFilePhysicalCounts, 0);
@@ -400,6 +457,13 @@ int LeaveRow(PickList* list, void* data, int) {
   CommandDone();  // a count is on file
   std::uint8_t position[4] = {};
   status = BtrvPosition(kOpGetDirect, run->counts, position);
+  // The count is written whatever becomes of its moment: a moment not kept
+  // is told, and leaves the counts dated as before (or, for a first count,
+  // not at all: set against what is on hand, as counts without a moment).
+  int momentOp = 0, momentFile = 0;
+  const std::string fresh = op == kOpInsert ? std::string(records::Trimmed(count.productCode)) : std::string();
+  if (const int kept = KeepCountMoment(run, first, fresh, &momentOp, &momentFile); kept != kStatusOk)
+    MsgRecordError(kept, 1, momentOp, momentFile, 0);
   if (status != kStatusOk) {
     MsgRecordError(status, 1, kOpGetDirect, records::kFilePhysicalCounts, 0);
     return 0x20;
@@ -487,15 +551,22 @@ int ClearCounts(Form* form, KeyCode) {
       op = kOpDelete;
       status = BtrvWriteOp(op, run->counts, nullptr, nullptr, 0);
     }
+    int fileNo = records::kFilePhysicalCounts;
     if (status == kStatusEndOfFile || status == kStatusKeyNotFound) {
+      op = kOpDelete;
+      fileNo = records::kFileTranSequences;
+      status = posting::DropCountMoment(run->sequences);
+    }
+    if (status == kStatusOk) {
       op = kOpEndTransaction;
+      fileNo = records::kFilePhysicalCounts;
       status = scope.Commit();
     }
     if (status == kStatusOk) {
       cleared = true;
       CommandDone();
     } else
-      MsgRecordError(status, 1, op, records::kFilePhysicalCounts, 0);
+      MsgRecordError(status, 1, op, fileNo, 0);
   }
   BtrvClose(run->counts);
   run->counts = 0;

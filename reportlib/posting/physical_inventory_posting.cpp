@@ -18,6 +18,12 @@
 // account stops the run as a missing one does.  A count leaves its product's
 // average cost at the product's new value over its new quantity.
 //
+// A count is set against what was on hand when it was counted.  Its record
+// keeps no such quantity (nor room for one), so a counted product that moved
+// after the counts' moment (posting/count_moment.h) is refused, named with
+// the stock it moved by, and the run posts nothing: its count must be taken
+// again.  Counts without a moment are set against the quantity on hand.
+//
 // The whole run is one posting unit: the products, their activity records,
 // the G/L transaction posted into the accounts, the cleared counts and the
 // audit entry are committed together.  A stop, a record-manager error or a
@@ -29,8 +35,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 
+#include "posting/count_moment.h"
 #include "posting/posting_frame.h"
 #include "qxabase.h"
 #include "qxabase/accounts.h"
@@ -73,6 +82,7 @@ constexpr int kMsgProductAccountMissing = 1363;  // %1 account, %2 product
 constexpr int kMsgBelowCommitted = 1365;         // %1 product
 constexpr int kMsgProductAccountSummary = 1443;  // %1 account, %2 product
 constexpr int kMsgNoStock = 1383;                // %1 product
+constexpr int kMsgMovedSinceCount = 1366;        // %1 product, %2 quantity moved
 constexpr int kCostingSetting = 8;
 constexpr int kUserLevelController = 5;
 
@@ -194,6 +204,7 @@ class PhysicalInventoryRun {
   std::string CountCode() const { return Trimmed(count_.productCode); }
   bool Checks();
   bool CheckPass();
+  bool CheckMovedSinceCount();
   int ReadProductAccount(std::string* account);
   int AskProductAccount(int status, const std::string& account, const std::string& code, int buttons) {
     const int message = status == kPostStatusSummaryAccount ? kMsgProductAccountSummary : kMsgProductAccountMissing;
@@ -302,6 +313,37 @@ bool PhysicalInventoryRun::CheckPass() {
   return !problem;
 }
 
+// Every counted product that moved after the counts' moment is named with
+// the stock it moved by; any stops the run before anything is written.
+bool PhysicalInventoryRun::CheckMovedSinceCount() {
+  std::optional<std::int32_t> moment;
+  if (const int status = posting::ReadCountMoment(f_.sequences, &moment); status != kStatusOk)
+    return Fail(status, kOpGetEqual, records::kFileTranSequences);
+  if (!moment) return true;
+  std::int32_t now = 0;
+  if (const int status = posting::ActivityNumberNow(f_.sequences, &now); status != kStatusOk)
+    return Fail(status, kOpGetEqual, records::kFileTranSequences);
+  std::map<std::string, double> moved;
+  if (const int status = posting::MovementsSince(f_.activity, *moment, now, &moved); status != kStatusOk)
+    return Fail(status, kOpGetNext, records::kFileInventoryTransactions);
+  bool refused = false;
+  int op = kOpGetFirst;
+  int status = ReadCount(op);
+  for (; status == kStatusOk; op = kOpGetNext, status = ReadCount(op)) {
+    const auto it = moved.find(CountCode());
+    if (it == moved.end() || NumIsZero(NumRound(it->second, 4))) continue;
+    char quantity[64] = "";
+    StrFormatValue(quantity, kQuantityFormat, 0, NumRound(it->second, 4));
+    std::string shown = quantity;
+    shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
+    if (it->second > 0) shown.insert(0, "+");
+    MsgShowArgs(kMsgMovedSinceCount, 264, kButtonsStopOnly, 1, it->first.c_str(), shown.c_str(), 0);
+    refused = true;
+  }
+  if (status != kStatusEndOfFile) return Fail(status, op, records::kFilePhysicalCounts);
+  return !refused;
+}
+
 bool PhysicalInventoryRun::PostLine(const std::string& account, char side, double amount) {
   GLLine line{};
   std::memcpy(line.journalCode, header_.journalCode, sizeof line.journalCode);
@@ -408,7 +450,7 @@ void PhysicalInventoryRun::Run() {
            kStatusOk))
     return;
   StatusBox box;
-  if (!Checks()) return;
+  if (!Checks() || !CheckMovedSinceCount()) return;
 
   records::PeriodsRecord periods{};
   if (SettingsRecordRead(kSettingsRead, 0, sizeof periods, "0Periods", &periods) != 0) return;
@@ -468,6 +510,11 @@ void PhysicalInventoryRun::Run() {
   }
   if (status != kStatusEndOfFile) {
     Fail(status, kOpGetFirst, records::kFilePhysicalCounts);
+    return;
+  }
+  // The moment goes with the counts it dated.
+  if (status = posting::DropCountMoment(f_.sequences); status != kStatusOk) {
+    Fail(status, kOpDelete, records::kFileTranSequences);
     return;
   }
   const std::string number = Trimmed(header_.transactionNumber);

@@ -175,6 +175,11 @@ double StockQuantity(double quantity) {
   return rounded == 0 ? 0.0 : rounded;  // never -0
 }
 
+double ReleasedCommitment(double committed, double quantity) {
+  if (!(quantity > 0)) return committed;
+  return committed > quantity ? StockQuantity(committed - quantity) : 0.0;
+}
+
 void SetAverageCost(records::TagProduct* product) {
   if (NumIsZero(product->quantityOnHand)) return;
   const int divisor = product->purchaseUnitFactor < 1 ? 1 : product->purchaseUnitFactor;

@@ -176,6 +176,17 @@ std::string ShownText(const char (&field)[N]) {
 // exactly 0.
 double StockQuantity(double quantity);
 
+// A product's committed quantity (offset 346: promised to customers on
+// orders not yet invoiced) after a sale of `quantity` delivered against it:
+// lowered by the quantity, never below zero, and left as it is by a sale of
+// no or a negative quantity (that delivers nothing).  No other posting moves
+// it: see docs/architecture.md, "the committed quantity".
+double ReleasedCommitment(double committed, double quantity);
+
+// `value`, a zero of either sign stored as +0.0: a figure that is nothing is
+// never kept (nor printed) as "-0.00".
+inline double PlainZero(double value) { return value == 0 ? 0.0 : value; }
+
 // Sets the product's average cost (per its unit divisor, to 4 decimals) to
 // its value on hand over its quantity on hand, as a posting that moved them
 // leaves it.  A product whose quantity is zero at cents keeps its average,

@@ -46,6 +46,7 @@ step purchasing-journal "Purchasing Journal" Alt+J '"h"' F10 Esc
 step billing-journal "Billing Journal" Alt+J '"b"' F10 Esc
 step assembly-journal "preview: Assembly Journal" Alt+J '"a"' F10 Esc
 step count-journal "Physical inventory adjustment" Alt+J '"i"' F10 Esc
+cp "$work/books.json" "$work/before-postings.json"
 
 # The postings: the subledgers first, purchasing before billing (billing
 # waits for the period's purchases), then the inventory adjustments (not on
@@ -56,6 +57,26 @@ step purchasing-posting "transactions posted." Alt+P '"h"' F10 Enter
 step billing-posting "transactions posted." Alt+P '"b"' F10 Enter
 step assembly-posting "transactions posted." Alt+P '"a"' F10 Enter
 step count-posting "transactions posted." Alt+P '"i"' F10 Enter
+# Each counted product holds its count and what moved it since the count was
+# taken (the month's purchases, sales and assembly posted before it).
+python3 - "$work/before-postings.json" "$work/books.json" <<'EOF' || fail "the counts did not keep the month's movements"
+import json, sys
+before = json.load(open(sys.argv[1]))["files"]
+after = json.load(open(sys.argv[2]))["files"]
+key = lambda a: (a["productCode"], a["transactionNumber"], a["source"])
+seen = {key(a) for a in before.get("inventory_transactions", [])}
+moved = {}
+for a in after.get("inventory_transactions", []):
+    if key(a) not in seen and a["source"] != "I":
+        moved[a["productCode"]] = moved.get(a["productCode"], 0.0) + a.get("quantity", 0.0)
+on_hand = {p["number"]: p.get("quantityOnHand", 0.0) for p in after["products"]}
+counts = before.get("physical_counts", [])
+assert counts, "the sample company has no counts"
+for c in counts:
+    code = c["productCode"]
+    expected = c.get("countedQuantity", 0.0) + moved.get(code, 0.0)
+    assert abs(on_hand[code] - expected) < 1e-6, (code, on_hand[code], expected)
+EOF
 step adjustment-posting "transactions posted." /cmd:328 F10 Enter
 step gl-posting "transactions posted." Alt+P '"g"' F10 Enter
 

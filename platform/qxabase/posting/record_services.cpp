@@ -114,7 +114,6 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int /*rese
     const bool purchase = record->source == 'M' || record->source == 'R';
     if (purchase && product != nullptr && product->CarriesStock()) {
       product->quantityOnHand = product->quantityOnHand + record->quantity;
-      product->secondQuantityOnHand = product->secondQuantityOnHand + record->quantity;
       product->valueOnHand = NumRound(product->valueOnHand + record->extendedAmount, 2);
     }
     return kStatusOk;

@@ -85,6 +85,14 @@ std::string FormatInteger(long long value, const FormatSpec& spec) {
   return buf;
 }
 
+// Whether `text` is a number that printed as a negative zero ("-0.00"): a
+// minus sign and no digit but zeros.  An amount that rounds to nothing prints
+// as nothing owed either way.
+bool NegativeZero(const std::string& text) {
+  return text.find('-') != std::string::npos && text.find_first_of("123456789") == std::string::npos &&
+         text.find_first_of("nN") == std::string::npos;  // not "-inf"
+}
+
 std::string PrintReal(double value, const FormatSpec& spec, int width, int precision, char conv) {
   // A fixed-point number with no flag but '-' (every amount and quantity
   // column): to_chars writes the digits printf would, correctly rounded the
@@ -94,13 +102,18 @@ std::string PrintReal(double value, const FormatSpec& spec, int width, int preci
     char digits[400];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
                                             precision < 0 ? 6 : std::min(precision, 30));
-    if (error == std::errc())
-      return PadTo(std::string(digits, end), std::min(width, 255), spec.left);
+    if (error == std::errc()) {
+      std::string text(digits, end);
+      if (NegativeZero(text)) text.erase(0, 1);
+      return PadTo(std::move(text), std::min(width, 255), spec.left);
+    }
   }
   char fmt[kPrintfFormatSize];
   PrintfFormat(fmt, spec, width, precision, "", conv);
   char buf[400];
   std::snprintf(buf, sizeof buf, fmt, value);
+  // Printed as a zero is: with the format's own flags and field.
+  if (NegativeZero(buf)) std::snprintf(buf, sizeof buf, fmt, 0.0);
   return buf;
 }
 

@@ -165,7 +165,7 @@ struct TagProduct {
   F64 averageCost;
   F64 valueOnHand;
   F64 quantityOnHand;        // perpetual, in stock units
-  F64 secondQuantityOnHand;  // the committed quantity of the warehouse reports
+  F64 secondQuantityOnHand;  // committed: promised on orders not yet invoiced; only a sale releases it
   F64 purgeHold;             // the purge keeps a product while it is not zero
   F64 quantityAvailable;
   F64 purchaseUnits[5];      // statistics, in stock units

@@ -114,12 +114,13 @@ fixture::Json LegsJson(const char* number, double quantity, double cost, const c
 }
 
 // After posting 301 (assembly of 2 tables with labour), 302 (disassembly of
-// a kit: its parts return to stock) and 303 (2 packs of 12 hinges).
+// a kit: its parts return to stock) and 303 (2 packs of 12 hinges).  The
+// committed quantities stay as the fixture has them: assembling commits nothing.
 const std::map<std::string, Stock> kPosted = {
     {"TABLE", {2, 0, 150.00, 75.0, 75.0, DateMake(2025, 3, 10)}},
-    {"LEG", {14, 10, 70.00, 5.0, 0, DateMake(2025, 1, 15)}},
-    {"TOP", {4, 3, 110.00, 27.5, 0, DateMake(2025, 1, 15)}},
-    {"KIT", {2, 2, 80.00, 40.0, 0, DateMake(2025, 1, 15)}},
+    {"LEG", {14, 20, 70.00, 5.0, 0, DateMake(2025, 1, 15)}},
+    {"TOP", {4, 5, 110.00, 27.5, 0, DateMake(2025, 1, 15)}},
+    {"KIT", {2, 3, 80.00, 40.0, 0, DateMake(2025, 1, 15)}},
     // 24 hinges worth 50.00 more; the last cost is that of one pack.
     {"CASE12", {36, 12, 80.00, 26.6667, 25.0, DateMake(2025, 3, 12)}},
 };
@@ -643,7 +644,7 @@ TEST_F(AssemblyPostingTest, FractionsAndNoQuantityLeaveSoundCosts) {
        {HeaderJson("401", "KIT", "2025-03-10", 0.1, 2.22, "D"), HeaderJson("402", "KIT", "2025-03-11", 0.2, 4.43, "D")},
        {LegsJson("401", 0.1, 2.22, "D"), LegsJson("402", 0.2, 4.43, "D")},
        "KIT",
-       {0, 0, 0.01, 22.2, 0, DateMake(2025, 1, 15)}},
+       {0, 0.3, 0.01, 22.2, 0, DateMake(2025, 1, 15)}},
       {"an assembly of no quantity",
        {HeaderJson("401", "CASE12", "2025-03-10", 0, 0, "A")},
        {LegsJson("401", 0, 0, "A")},

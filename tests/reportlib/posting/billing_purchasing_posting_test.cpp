@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "posting/physical_inventory_posting.h"
 #include "posting/posting_frame.h"
 #include "posting_test_support.h"
 #include "qxabase/aging.h"
@@ -194,6 +195,7 @@ void ExpectParty(const Party& want, const Party& got) {
 
 struct Stock {
   double quantity, value, average;
+  double committed;  // the paper starts with 10 committed: a sale releases, a purchase leaves it
 };
 
 struct PostCase {
@@ -215,7 +217,7 @@ const PostCase kPostCases[] = {
      fixture::Json::object(),
      {{"1100 D", 42.80}, {"4000 C", 35.00}, {"5000 D", 6.00}, {"1300 C", 6.00}, {"2300 C", 1.75}, {"2310 C", 1.05},
       {"4200 C", 5.00}},
-     {8, 24.00, 3.00},
+     {8, 24.00, 3.00, 8},
      "C1",
      {142.80, 42.80, 0, 1, 35.00, 6.00, 0},
      0,
@@ -229,7 +231,7 @@ const PostCase kPostCases[] = {
       {"firstLinkedInvoice", 0}},
      {{"1000 D", 42.80}, {"4000 C", 35.00}, {"5000 D", 6.00}, {"1300 C", 6.00}, {"2300 C", 1.75}, {"2310 C", 1.05},
       {"4200 C", 5.00}},
-     {8, 24.00, 3.00},
+     {8, 24.00, 3.00, 8},
      "C1",
      {100.00, 42.80, 42.80, 1, 35.00, 6.00, 42.80},
      'D',
@@ -239,7 +241,7 @@ const PostCase kPostCases[] = {
      kPurchasing,
      fixture::Json::object(),
      {{"1300 D", 25.00}, {"2000 C", 25.00}},
-     {20, 55.00, 2.75},
+     {20, 55.00, 2.75, 10},
      "V1",
      {525.00, 0, 25.00, 1, 25.00, 0, 0},
      0,
@@ -249,7 +251,7 @@ const PostCase kPostCases[] = {
      kPurchasing,
      {{"amountPaid", 25.0}, {"paymentAccount", "1010"}, {"checkNumberText", "3107"}, {"firstLinkedInvoice", 0}},
      {{"1300 D", 25.00}, {"1010 C", 25.00}},
-     {20, 55.00, 2.75},
+     {20, 55.00, 2.75, 10},
      "V1",
      {500.00, 25.00, 25.00, 1, 25.00, 0, 25.00},
      'C',
@@ -259,7 +261,7 @@ const PostCase kPostCases[] = {
      kPurchasing,
      {{"onAccountFlag", "N"}, {"offsetAccount", "1000"}},
      {{"1300 D", 25.00}, {"1000 C", 25.00}},
-     {20, 55.00, 2.75},
+     {20, 55.00, 2.75, 10},
      "V1",
      {500.00, 0, 0, 0, 0, 0, 0},
      0,
@@ -289,7 +291,7 @@ TEST_F(BiPoPostingTest, TheAccountantsCheck) {
 
     const TagProduct paper = Products().at("P1");
     EXPECT_NEAR(c.paper.quantity, paper.quantityOnHand, 0.001);
-    EXPECT_NEAR(c.paper.quantity, paper.secondQuantityOnHand, 0.001);
+    EXPECT_NEAR(c.paper.committed, paper.secondQuantityOnHand, 0.001);
     EXPECT_NEAR(c.paper.value, paper.valueOnHand, 0.001);
     EXPECT_NEAR(c.paper.average, paper.averageCost, 0.00001);
     ExpectParty(c.figures, PartyOf(Parties(c.purchasing ? records::kFileVendors : records::kFileCustomers).at(c.party)));
@@ -1152,4 +1154,87 @@ TEST_F(BiPoPostingTest, TheSampleCompanyPostsCleanly) {
     EXPECT_NE(std::string::npos, Post(purchasing, "F10 Enter").find("Nothing was selected"));
   EXPECT_TRUE(books.files == Books().files) << "a rerun changes nothing";
 }
+}  // namespace
+
+namespace {
+
+// The committed quantity (promised on orders not yet invoiced) moves only
+// with a sale, which delivers against it: down by the quantity sold, never
+// below nothing.  A return, a credit and a purchase leave it as it was.
+TEST_F(BiPoPostingTest, TheCommittedQuantityMovesOnlyWithASale) {
+  struct Case {
+    const char* name;
+    int purchasing;
+    char typeLetter;  // of transaction 1001 (billing) or 2001 (purchasing)
+    double committedBefore, committedAfter;
+  };
+  const Case cases[] = {
+      {"a sale releases what it delivers", kBilling, 'I', 10, 8},
+      {"a sale beyond the commitment releases it to nothing", kBilling, 'I', 1, 0},
+      {"a sale of a product with nothing committed", kBilling, 'I', 0, 0},
+      {"a billing return leaves it", kBilling, 'R', 3, 3},
+      {"a purchase leaves it", kPurchasing, 'I', 0, 0},
+      {"a purchase return leaves it", kPurchasing, 'R', 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = c.purchasing ? Company() : BillingCompany();
+    const std::string number = c.purchasing ? "2001" : "1001";
+    const fixture::Json letter = {{"typeLetter", std::string(1, c.typeLetter)}};
+    Patch(company, c.purchasing ? "purchasing_headers" : "billing_headers", number, letter);
+    Patch(company, c.purchasing ? "purchasing_lines" : "billing_lines", number, letter);
+    PatchCode(company, "products", "number", "P1", {{"secondQuantityOnHand", c.committedBefore}});
+    LoadCompany(company);
+    const std::string t = Post(c.purchasing, "F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+    EXPECT_DOUBLE_EQ(c.committedAfter, Products().at("P1").secondQuantityOnHand);
+    EXPECT_FALSE(std::signbit(Products().at("P1").secondQuantityOnHand)) << "never -0";
+  }
+}
+
+// A shrinkage count of a product with nothing committed posts after a
+// purchase: the purchase commits nothing, so the count of 9 is not below
+// what is committed.
+TEST_F(BiPoPostingTest, AShrinkageCountPostsAfterAPurchase) {
+  fixture::Json company = Company();
+  PatchCode(company, "products", "number", "P1",
+            {{"quantityOnHand", 0}, {"secondQuantityOnHand", 0}, {"valueOnHand", 0.0}});
+  // The inventory account held the paper's 30.00: nothing now.
+  PatchCode(company, "gl_accounts", "code", "1300", {{"currentBalance", 120.0}});
+  company["files"]["physical_counts"] =
+      fixture::Json::array({{{"productCode", "P1"}, {"printedFlag", "Y"}, {"countedQuantity", 9}}});
+  LoadCompany(company, {{kLedgerPhysicalInventory, 0, 'Y'}});
+  const std::string purchase = Post(kPurchasing, "F10 Enter");
+  EXPECT_NE(std::string::npos, purchase.find("1 transactions posted.")) << purchase;
+  EXPECT_DOUBLE_EQ(10, Products().at("P1").quantityOnHand);
+
+  Start("F10 Enter");
+  SharedAppBlockGet()->currentCommand = 327;
+  RunPhysicalInventoryPost();
+  const std::string count = qxtest::Flat(Transcript());
+  EXPECT_EQ(std::string::npos, count.find("committed quantity")) << count;
+  EXPECT_NE(std::string::npos, count.find("1 transactions posted.")) << count;
+  const TagProduct paper = Products().at("P1");
+  EXPECT_DOUBLE_EQ(9, paper.quantityOnHand);
+  EXPECT_DOUBLE_EQ(0, paper.secondQuantityOnHand);
+  EXPECT_TRUE(All<records::PhysicalCount>(records::kFilePhysicalCounts).empty());
+}
+
+// A line of a product that carries no stock moves no value: its activity
+// record holds +0.00, never -0.00 (which the activity reports would print).
+TEST_F(BiPoPostingTest, ANonStockLineStoresNoNegativeZero) {
+  fixture::Json company = BillingCompany();
+  for (auto& l : company["files"]["billing_lines"])
+    if (l["transactionNumber"] == "1001" && l["item"] == "P1") l.update({{"item", "P3"}, {"description", "Gift wrap"}});
+  LoadCompany(company);
+  const std::string t = Post(kBilling, "F10 Enter");
+  EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+  const auto activity = All<InventoryTransaction>(records::kFileInventoryTransactions);
+  ASSERT_EQ(1u, activity.size());
+  EXPECT_EQ("P3", Text(activity[0].productCode));
+  EXPECT_EQ(0.0, activity[0].extendedAmount);
+  EXPECT_FALSE(std::signbit(activity[0].extendedAmount)) << "stored as -0.0";
+  EXPECT_DOUBLE_EQ(-2, activity[0].quantity);
+}
+
 }  // namespace

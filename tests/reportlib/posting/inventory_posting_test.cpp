@@ -116,7 +116,7 @@ void ExpectSinglePost(const std::map<std::string, Stock>& products,
                       const std::vector<IATransaction>& ia) {
   const Stock& p1 = products.at("P1");
   EXPECT_NEAR(16, p1.quantity, 0.0001);
-  EXPECT_NEAR(16, p1.second, 0.0001);
+  EXPECT_NEAR(20, p1.second, 0.0001) << "an adjustment leaves the committed quantity";
   EXPECT_NEAR(160.00, p1.value, 0.001);
   EXPECT_NEAR(10.0, p1.average, 0.00001);
   EXPECT_NEAR(17, products.at("P2").quantity, 0.0001);

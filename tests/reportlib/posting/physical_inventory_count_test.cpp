@@ -235,4 +235,55 @@ TEST_F(CountEntryTest, EnteredCountsPostAsLoadedOnes) {
   EXPECT_EQ(42, loaded.at("NUT-12")[0]);
 }
 
+// The counts' moment (the last stock-activity number when the counts on file
+// were true) as counts are written: the first count takes the present, a
+// later one moves it while no other counted product has moved since, and
+// F6 drops it with the counts.
+TEST_F(CountEntryTest, EachCountKeepsTheCountsMomentTrue) {
+  struct Case {
+    const char* name;
+    bool pipesCounted;        // a count of PIPE-2 on file before
+    int moment;               // the moment on file before, 0 none
+    const char* movedAfter;   // the product of activity 6, after the moment
+    const char* keys;
+    int expected;             // the moment afterwards, 0 none
+  };
+  const Case cases[] = {
+      {"the first count takes the present", false, 0, "", "F10", 7},
+      {"a count while nothing counted moved", true, 5, "BOLT-10", "F10", 7},
+      {"a counted product moved: the moment stays", true, 5, "PIPE-2", "F10", 5},
+      {"counts without a moment keep none", true, 0, "", "F10", 0},
+      {"F6 drops it with the counts", true, 5, "", "F6 Enter F10", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    auto& counts = company["files"]["physical_counts"];
+    fixture::Json kept = fixture::Json::array();
+    for (const auto& count : counts)
+      if (c.pipesCounted && count["productCode"] == "PIPE-2") kept.push_back(count);
+    counts = kept;
+    auto& numbers = company["files"]["transaction_numbers"];
+    numbers.push_back({{"journalCode", "IT"}, {"lastNumber", 7}});
+    if (c.moment) numbers.push_back({{"journalCode", "COUNT"}, {"lastNumber", c.moment}});
+    if (*c.movedAfter)
+      company["files"]["inventory_transactions"].push_back(
+          {{"productCode", c.movedAfter}, {"transactionNumber", "         6"}, {"activityFlag", "P"}, {"kind", "1"},
+           {"source", "M"}, {"secondSource", "I"}, {"quantity", 4}, {"postedFlag", "Y"}});
+    LoadCompany(company);
+    const bool f6 = std::string(c.keys).rfind("F6", 0) == 0;
+    const std::string t = Enter((f6 ? std::string() : Row("BOLT-10", "3")) + c.keys);
+    int moment = 0;
+    for (const auto& n : All<records::TranSequence>(records::kFileTranSequences))
+      if (records::Trimmed(n.journalCode) == std::string_view("COUNT")) moment = n.lastNumber;
+    EXPECT_EQ(c.expected, moment) << t;
+    // The grid lists the new count on a row of its own, the counts on file
+    // as they were.
+    if (!f6) {
+      const std::string end = t.substr(t.rfind("form end"));
+      EXPECT_NE(std::string::npos, end.find("BOLT-10       Hex bolt 10mm                 3.0000")) << end;
+    }
+  }
+}
+
 }  // namespace

@@ -404,4 +404,74 @@ TEST_F(PhysicalInventoryPostingTest, TheControllerPostsUnderThatName) {
   EXPECT_EQ("CONTROLLER", records::Trimmed(audit[0].userId));
 }
 
+// A count is set against what was on hand when it was counted.  The counts'
+// moment (the last stock-activity number when they were taken) tells which
+// products moved since: each is named with what it moved by and the run
+// posts nothing.  Counts without a moment are set against what is on hand.
+TEST_F(PhysicalInventoryPostingTest, ACountWhoseProductMovedSinceIsRefused) {
+  struct Activity {
+    const char* product;
+    int number;
+    double quantity;
+    char source;
+    char posted;
+  };
+  struct Case {
+    const char* name;
+    int moment;  // 0: none on file
+    std::vector<Activity> activity;
+    std::vector<std::string> refused;  // "product moved-by", as the message names them
+  };
+  const std::vector<Case> cases = {
+      {"no moment: set against what is on hand", 0, {{"BOLT-10", 6, 5, 'M', 'Y'}}, {}},
+      {"nothing moved since the count", 5, {}, {}},
+      {"moved before the count", 5, {{"BOLT-10", 4, 5, 'M', 'Y'}}, {}},
+      {"bought after the count", 5, {{"BOLT-10", 6, 5, 'M', 'Y'}}, {"BOLT-10 has moved by +5.0000"}},
+      {"sold and assembled after the count", 5,
+       {{"NUT-10", 6, -12, 'B', 'Y'}, {"NUT-10", 7, 2, 'A', 'Y'}, {"PIPE-2", 7, -1, 'A', 'Y'}},
+       {"NUT-10 has moved by -10.0000", "PIPE-2 has moved by -1.0000"}},
+      {"moved and moved back", 5, {{"BOLT-10", 6, 5, 'M', 'Y'}, {"BOLT-10", 7, -5, 'B', 'Y'}}, {}},
+      {"an entered adjustment keeps its own number", 5, {{"BOLT-10", 6, 5, 'T', 'Y'}}, {}},
+      {"a product not counted", 5, {{"WASHER", 6, 5, 'M', 'Y'}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company('I');
+    auto& numbers = company["files"]["transaction_numbers"];
+    numbers.push_back({{"journalCode", "IT"}, {"lastNumber", 7}});
+    if (c.moment) numbers.push_back({{"journalCode", "COUNT"}, {"lastNumber", c.moment}});
+    for (const Activity& a : c.activity) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%10d", a.number);
+      company["files"]["inventory_transactions"].push_back(
+          {{"productCode", a.product}, {"transactionNumber", number}, {"activityFlag", "P"},
+           {"kind", a.quantity < 0 ? "5" : "1"}, {"source", std::string(1, a.source)}, {"secondSource", "I"},
+           {"quantity", a.quantity}, {"postedFlag", std::string(1, a.posted)}});
+    }
+    LoadCompany(company);
+    const auto before = Books();
+    std::string keys = "Tab \"COUNT-MAR\" F10";
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, c.refused.size()); ++i) keys += " Enter";
+    const std::string t = Post(keys);
+    const std::string flat = qxtest::Flat(t);
+    if (c.refused.empty()) {
+      EXPECT_NE(std::string::npos, t.find("3 transactions posted.")) << t;
+      auto products = Products();
+      EXPECT_DOUBLE_EQ(8, products["BOLT-10"].quantityOnHand);
+      EXPECT_DOUBLE_EQ(36, products["NUT-10"].quantityOnHand);
+      EXPECT_DOUBLE_EQ(4, products["PIPE-2"].quantityOnHand);
+      bool momentLeft = false;
+      for (const auto& n : All<records::TranSequence>(records::kFileTranSequences))
+        momentLeft |= records::Trimmed(n.journalCode) == std::string_view("COUNT");
+      EXPECT_FALSE(momentLeft) << "the moment goes with the counts";
+      continue;
+    }
+    for (const std::string& r : c.refused)
+      EXPECT_NE(std::string::npos, flat.find("Product " + r + " since it was counted")) << t;
+    const auto shown = qxtest::MessageNumbers(t);
+    EXPECT_EQ(c.refused.size(), static_cast<std::size_t>(std::count(shown.begin(), shown.end(), 1366))) << t;
+    EXPECT_EQ(before.files, Books().files) << "nothing posted";
+  }
+}
+
 }  // namespace

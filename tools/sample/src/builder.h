@@ -249,6 +249,7 @@ class Builder {
   void AddInventoryAdjustment(int index);
   void AddAssembly(int index);
   void AddPhysicalCounts();
+  std::set<std::string> ProductsMovedByUnpostedWork() const;
   // Books what cash posting wrote for each cash transaction: the bank and
   // the accounts it moves, the invoices it pays and their customers or
   // vendors, the check register, and one posted G/L transaction per cash
@@ -315,6 +316,8 @@ class Builder {
   std::vector<OpenItem> receivableItems_, payableItems_;
   std::size_t receivableCursor_ = 0, payableCursor_ = 0;  // the first invoice that may be open
   std::map<std::string, long> sequences_;  // G/L journals' transaction numbers (file 23)
+  long lastActivityNumber_ = 0;  // the largest number of a posted activity record (file 62)
+  bool counted_ = false;         // counts are on file, taken as the company was made
   std::int32_t nextItemNumber_ = 1;           // open-invoice lines
   // Where each open invoice's header lies in its file: file, party, invoice.
   std::map<std::tuple<int, std::string, std::string>, std::size_t> openInvoiceHeaderAt_;

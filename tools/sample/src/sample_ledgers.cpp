@@ -8,11 +8,14 @@
 // company adds generic ones of the same kinds.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "builder.h"
 #include "daynumber.h"
+#include "records/transactions.h"
 
 namespace sample {
 namespace {
@@ -955,8 +958,46 @@ void Builder::AddAssembly(int index) {
   for (const Json& c : components) Add(records::kFileAssemblyComponents, c);
 }
 
+// The products the month's unposted billing, purchasing and assembly work
+// moves when it is posted.
+std::set<std::string> Builder::ProductsMovedByUnpostedWork() const {
+  std::set<std::string> moved;
+  const auto each = [&](int file, auto take) {
+    const auto found = company_->files.find(file);
+    if (found == company_->files.end()) return;
+    for (const auto& bytes : found->second) take(bytes);
+  };
+  for (const int file : {records::kFileBillingLines, records::kFilePurchasingLines}) {
+    each(file, [&](const std::vector<std::uint8_t>& bytes) {
+      records::BiPoLine line{};
+      std::memcpy(&line, bytes.data(), std::min(bytes.size(), sizeof line));
+      if (line.IsProductLine() && records::UnpostedForPosting(line.postedFlag))
+        moved.insert(std::string(records::Trimmed(line.item)));
+    });
+  }
+  std::set<std::string> assemblies;
+  each(records::kFileAssemblyHeaders, [&](const std::vector<std::uint8_t>& bytes) {
+    records::AssemblyHeader h{};
+    std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+    if (!records::UnpostedForPosting(h.postedFlag)) return;
+    moved.insert(std::string(records::Trimmed(h.productCode)));
+    assemblies.insert(std::string(records::Trimmed(h.transactionNumber)));
+  });
+  each(records::kFileAssemblyComponents, [&](const std::vector<std::uint8_t>& bytes) {
+    records::AssemblyComponent c{};
+    std::memcpy(&c, bytes.data(), std::min(bytes.size(), sizeof c));
+    if (assemblies.count(std::string(records::Trimmed(c.transactionNumber))))
+      moved.insert(std::string(records::Trimmed(c.componentCode)));
+  });
+  return moved;
+}
+
 void Builder::AddPhysicalCounts() {
   // A count of some stocked products: most agree with the books, some not.
+  // It was taken now, before the month's unposted work is posted, so it
+  // counts only products that work leaves alone: a product it moves would
+  // have its count refused by the posting in the month's order.
+  const std::set<std::string> moved = ProductsMovedByUnpostedWork();
   const struct {
     const char* product;
     double difference;  // counted less on hand, in stock units
@@ -965,19 +1006,22 @@ void Builder::AddPhysicalCounts() {
   int made = 0;
   for (const auto& count : kCounts) {
     const Product* p = FindProduct(count.product);
-    if (!p) continue;
+    if (!p || moved.count(p->number)) continue;
     Add(records::kFilePhysicalCounts, Json{{"productCode", p->number},
                                            {"printedFlag", "N"},
                                            {"countedQuantity", std::max(0.0, p->quantity + count.difference)}});
     ++made;
   }
   // A scaled company without those products counts its first ones.
-  for (std::size_t i = 0; made == 0 && i < products_.size() && i < 6; ++i) {
-    if (products_[i].type == 2) continue;
+  const bool scaled = made == 0;
+  for (std::size_t i = 0; scaled && i < products_.size() && i < 6; ++i) {
+    if (products_[i].type == 2 || moved.count(products_[i].number)) continue;
     Add(records::kFilePhysicalCounts, Json{{"productCode", products_[i].number},
                                            {"printedFlag", "N"},
                                            {"countedQuantity", products_[i].quantity}});
+    ++made;
   }
+  counted_ = made > 0;
 }
 
 }  // namespace sample

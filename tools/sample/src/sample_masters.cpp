@@ -1465,6 +1465,13 @@ void Builder::AddProducts() {
 }
 
 void Builder::AddSequences() {
+  // The stock activity the postings write is numbered after the company's
+  // history; the counts on file were taken at the present, before any of
+  // the month's unposted work moved stock.
+  const auto it = sequences_.find("IT");
+  if (lastActivityNumber_ > 0 && (it == sequences_.end() || it->second < lastActivityNumber_))
+    sequences_["IT"] = lastActivityNumber_;
+  if (counted_) sequences_["COUNT"] = sequences_.count("IT") ? sequences_["IT"] : 0;
   for (const auto& [journal, last] : sequences_) {
     Add(records::kFileTranSequences, Json{{"journalCode", journal}, {"lastNumber", last}});
   }

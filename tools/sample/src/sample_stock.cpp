@@ -42,6 +42,7 @@ fixture::Json ReceiptDocument(const std::string& document, int receipt) {
 void Builder::AddPostedActivity(Product& p, long number, std::int32_t date, char kind, char source, char second,
                                 double quantity, double unitCost, double extended, const Json& document,
                                 const std::string& reference) {
+  lastActivityNumber_ = std::max(lastActivityNumber_, number);
   Add(records::kFileInventoryTransactions, Json{{"productCode", p.number},
                                                 {"transactionNumber", TranNo(number)},
                                                 {"activityFlag", "P"},

@@ -305,6 +305,7 @@ TEST_F(BiPoServicesTest, ActivityIsNumberedAndAPurchaseMovesTheProduct) {
       {'B', -2, -6.00, 10, 30.00},   // a sale: billing moved the product itself
   };
   int number = 0;
+  const double committed = 10;  // P1's committed quantity in the fixture
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.source));
     records::TagProduct product{};
@@ -319,7 +320,7 @@ TEST_F(BiPoServicesTest, ActivityIsNumberedAndAPurchaseMovesTheProduct) {
     EXPECT_EQ(++number, std::atoi(a.transactionNumber)) << "numbered from the activity sequence";
     EXPECT_EQ('Y', a.postedFlag);
     EXPECT_NEAR(c.onHand, product.quantityOnHand, 0.001);
-    EXPECT_NEAR(c.onHand, product.secondQuantityOnHand, 0.001);
+    EXPECT_NEAR(committed, product.secondQuantityOnHand, 0.001) << "an activity line commits nothing";
     EXPECT_NEAR(c.valueOnHand, product.valueOnHand, 0.001);
   }
   EXPECT_EQ(3u, All<records::InventoryTransaction>(62).size());

@@ -31,6 +31,8 @@ struct Values {
   float ratio = 2.5f;
   double amount = -1234.5;
   double quantity = 2.125;
+  double negativeZero = -0.0;
+  double almostZero = -0.004;  // rounds to nothing at cents
 };
 
 struct Case {
@@ -43,7 +45,10 @@ struct Case {
   const char* expected;
 };
 
-enum Member { kCode, kFixed, kLetter, kMerged, kDay, kZeroDay, kCount, kSeconds, kRatio, kAmount, kQuantity, kNone };
+enum Member {
+  kCode, kFixed, kLetter, kMerged, kDay, kZeroDay, kCount, kSeconds, kRatio, kAmount, kQuantity, kNegativeZero,
+  kAlmostZero, kNone
+};
 
 const void* Address(Values& v, int member) {
   switch (member) {
@@ -58,6 +63,8 @@ const void* Address(Values& v, int member) {
     case kRatio: return &v.ratio;
     case kAmount: return &v.amount;
     case kQuantity: return &v.quantity;
+    case kNegativeZero: return &v.negativeZero;
+    case kAlmostZero: return &v.almostZero;
     default: return nullptr;
   }
 }
@@ -79,6 +86,12 @@ const Case kCases[] = {
     {"amount", kColumnAmount, "%11.2f", kAmount, 0, 0, "   -1234.50"},
     {"quantity with type letter", kColumnDouble, "%11.4fF", kQuantity, 0, 0, "     2.1250"},
     {"amount through a text format", kColumnAmount, "%10s", kAmount, 0, 0, "  -1234.50"},
+    {"a negative zero prints no sign", kColumnDouble, "%12.2f", kNegativeZero, 0, 0, "        0.00"},
+    {"an amount rounding to nothing prints no sign", kColumnAmount, "%12.2f", kAlmostZero, 0, 0, "        0.00"},
+    {"nothing left-aligned", kColumnAmount, "%-8.2f", kAlmostZero, 0, 0, "0.00    "},
+    {"nothing through printf's flags", kColumnAmount, "%+8.2f", kAlmostZero, 0, 0, "   +0.00"},
+    {"nothing through a text format", kColumnAmount, "%10s", kNegativeZero, 0, 0, "      0.00"},
+    {"a quantity rounding to nothing", kColumnDouble, "%11.4fF", kNegativeZero, 0, 0, "     0.0000"},
     {"time of day", kColumnTime, "%-10s", kSeconds, 0, 0, "13:05:09  "},
     {"merge text keeps hard blanks as blanks", kColumnMerge, "%s", kMerged, 0, 0, "Net 30 days"},
     {"merge text centred in its field", kColumnMerge, "%s", kMerged, kAlignCentre, 15, "  Net 30 days  "},
@@ -224,6 +237,13 @@ TEST(ReportFormat, ANumberGivenAsTextIsPlacedAsANumberAndNeverCut) {
 
 // A report may give one column another format from row to row, and many
 // columns share a format: each row prints by the format it holds now, as
+// Whether printf printed a zero with a minus sign ("-0.00", "  -0"): a
+// report prints it as printf prints +0.
+bool PrintedNegativeZero(const char* text) {
+  const std::string t = text;
+  return t.find('-') != std::string::npos && t.find_first_of("123456789nN") == std::string::npos;
+}
+
 // printf prints that format, whatever was formatted before it.
 TEST(ReportFormat, EachRowPrintsByTheFormatItHoldsNow) {
   struct Family {
@@ -258,6 +278,7 @@ TEST(ReportFormat, EachRowPrintsByTheFormatItHoldsNow) {
               std::snprintf(expected, sizeof expected, wide.c_str(), static_cast<long long>(integers[i]));
             } else {
               std::snprintf(expected, sizeof expected, col.format, reals[i]);
+              if (PrintedNegativeZero(expected)) std::snprintf(expected, sizeof expected, col.format, 0.0);
             }
             if (static_cast<int>(std::strlen(expected)) > width) continue;  // the '*' rules, above
             col.value = f.integer ? static_cast<const void*>(&integers[i]) : &reals[i];
@@ -272,7 +293,8 @@ TEST(ReportFormat, EachRowPrintsByTheFormatItHoldsNow) {
 
 // Amounts are printed on every row: whatever the value, a fixed-point column
 // prints the digits printf prints, rounded the same way (halves to even on
-// the binary value: 0.125 to 0.12), and its sign (-0.00).
+// the binary value: 0.125 to 0.12), and its sign, except that a value that
+// rounds to nothing prints as zero does ("0.00", never "-0.00").
 TEST(ReportFormat, FixedPointColumnsPrintWhatPrintfPrints) {
   std::mt19937_64 random(20261211);
   std::uniform_int_distribution<long long> cents(-10'000'000'000LL, 10'000'000'000LL);
@@ -297,6 +319,7 @@ TEST(ReportFormat, FixedPointColumnsPrintWhatPrintfPrints) {
       if (widthless && std::fabs(v) >= 1e15) continue;  // shown with an exponent, the rule above
       char expected[512];
       std::snprintf(expected, sizeof expected, format, v);
+      if (PrintedNegativeZero(expected)) std::snprintf(expected, sizeof expected, format, 0.0);
       col.value = &v;
       const std::string got = qxreport::ColumnCellText(col);
       if (got.find('*') != std::string::npos) continue;  // wider than its field: the '*' rules, above
