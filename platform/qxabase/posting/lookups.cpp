@@ -83,7 +83,9 @@ bool qxb::posting::IsCommentCode(BtrvHandle accounts, const char* code) {
   records::GLAccount account{};
   TagPostWork work{};
   const int status = PostReadAccount(1, accounts, code, &account, &work);
-  return status == kStatusKeyNotFound || status == kStatusEndOfFile;
+  // The journals read the chart through its accounts in use: one no longer
+  // in use is not in it for them, nor for the posting.
+  return status == kStatusKeyNotFound || status == kStatusEndOfFile || (status == kStatusOk && !account.MayBeUsed());
 }
 
 std::vector<records::GLLine> qxb::posting::LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines) {

@@ -150,7 +150,7 @@ int ReadTransactionLines(BtrvHandle lines, const std::string& tranKey, std::vect
                          TagPostWork* work);
 
 // A comment line's account: a code beginning with 'C' that names no
-// account in the chart (`accounts`).  Such a line describes its transaction
+// account of the chart (`accounts`) in use, as the journals read it.  Such a line describes its transaction
 // and carries nothing into the ledger: no account is moved by it, it is not
 // checked against the chart and it takes no part in a balance.  A code the
 // record manager cannot read is no comment (the caller meets the failure).

@@ -221,7 +221,8 @@ TEST_F(GLPostingTest, WhatTheBooksCannotTakeIsRefusedWhole) {
 // A comment line (CMEMO: a 'C' code the chart does not hold) is posted as
 // the G/L journal prints it: it moves no account, is not looked up in the
 // chart and takes no part in the balance, with or without the pre-check.
-// A 'C' account the chart holds (C500) is an account like any other.
+// A 'C' account the chart holds in use (C500) is an account like any other;
+// one no longer in use (C900) marks a comment line, as the journal reads it.
 TEST_F(GLPostingTest, ACommentLineIsPostedAsItsJournalPrintsIt) {
   struct Case {
     const char* name;
@@ -233,11 +234,11 @@ TEST_F(GLPostingTest, ACommentLineIsPostedAsItsJournalPrintsIt) {
                 {{.ledger = kLedgerGeneral, .checkFirst = c.checkFirst}});
     const auto before = Balances();
     const std::string t = Post("F10 Enter");
-    EXPECT_NE(std::string::npos, t.find("2 transactions posted.\nDebits 35.00, credits 35.00.")) << t;
+    EXPECT_NE(std::string::npos, t.find("3 transactions posted.\nDebits 40.00, credits 40.00.")) << t;
     EXPECT_EQ(std::string::npos, t.find("CMEMO")) << "the comment line is asked about nowhere:\n" << t;
-    EXPECT_EQ('Y', Header("GJ", "2007").postedFlag);
-    EXPECT_EQ('Y', Header("GJ", "2008").postedFlag);
-    ExpectBalances({{"6400", +10.00}, {"1010", -35.00}, {"C500", +25.00}}, before, Balances());
+    EXPECT_EQ(std::string::npos, t.find("C900")) << t;
+    for (const char* n : {"2007", "2008", "2009"}) EXPECT_EQ('Y', Header("GJ", n).postedFlag) << n;
+    ExpectBalances({{"6400", +15.00}, {"1010", -40.00}, {"C500", +25.00}}, before, Balances());
   }
 }
 
