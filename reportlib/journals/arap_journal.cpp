@@ -14,8 +14,9 @@
 // period, warns of a transaction out of balance and of customers, vendors
 // and accounts not on file, stamps each printed header with the journal
 // date, and ends with the G/L summary: the period's unposted distribution
-// netted per account, the control account first, which is what posting will
-// carry to the general ledger.  "Listing" mode prints the transactions the
+// per account, its debits and credits apart, the control account first,
+// which is what posting will carry to the general ledger (the same lines,
+// sides and totals: journals::LedgerLineOf).  "Listing" mode prints the transactions the
 // selection window's criteria choose and writes nothing.
 //
 // The selection window, the readers, the "Select:" lines and the print walk
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -514,10 +516,12 @@ int SumAccountRun(ArApJournalRun& run, PeriodTransactions& period, AccountSums* 
   char key[255] = {};
   int status = kStatusOk;
   while (status == kStatusOk && std::string(d.account, sizeof d.account) == account) {
-    if (period.Counts(d)) {
-      if (d.IsDebit()) sums->debit = RoundCents(sums->debit + d.amount);
-      else sums->credit = RoundCents(sums->credit + d.amount);
-    }
+    // Each line on the side and at the amount posting books it.
+    if (period.Counts(d))
+      if (const std::optional<records::GLLine> line = journals::LedgerLineOf(d, run.accounts())) {
+        if (line->IsDebit()) sums->debit = RoundCents(sums->debit + line->amount);
+        else sums->credit = RoundCents(sums->credit + line->amount);
+      }
     status = BtrvGetOp(kOpGetNext, run.details(), key, &d, sizeof d);
   }
   if (status != kStatusOk && status != kStatusEndOfFile)
@@ -525,23 +529,20 @@ int SumAccountRun(ArApJournalRun& run, PeriodTransactions& period, AccountSums* 
   return status;
 }
 
-// Prints one account's net: credit less debit as a credit when the debits
-// do not exceed the credits, else debit less credit as a debit.  A net of
-// zero prints only when `always`.
+// Prints one account's debits and credits as posting writes them into the
+// ledger: each side on its own, not netted, so that the summary ties to the
+// G/L lines and totals of the posting.  A side without amount is left blank;
+// an account without either prints only when `always` (as a credit of 0.00).
 void PrintSummaryLine(ArApJournalRun& run, const std::string& account, const AccountSums& sums, bool always,
                       Sums* totals) {
   SummaryValues& v = run.summaryValues;
   TagReportColumn* row = run.summaryRow;
   ShowAllColumns(row);
-  v.debit = v.credit = 0;
-  if (sums.debit <= sums.credit) {
-    v.credit = RoundCents(sums.credit - sums.debit);
-    row[kSumDebit].hidden = 1;
-  } else {
-    v.debit = RoundCents(sums.debit - sums.credit);
-    row[kSumCredit].hidden = 1;
-  }
+  v.debit = RoundCents(sums.debit);
+  v.credit = RoundCents(sums.credit);
   if (!always && NumIsZero(v.debit) && NumIsZero(v.credit)) return;
+  if (NumIsZero(v.debit)) row[kSumDebit].hidden = 1;
+  if (NumIsZero(v.credit) && !NumIsZero(v.debit)) row[kSumCredit].hidden = 1;
   std::snprintf(v.account, sizeof v.account, "%s", account.c_str());
   GLAccount record{};
   if (ReadAccount(run, account, &record) == kStatusOk) {
@@ -556,10 +557,11 @@ void PrintSummaryLine(ArApJournalRun& run, const std::string& account, const Acc
   totals->credit = RoundCents(totals->credit + v.credit);
 }
 
-// The period's unposted distribution netted per account, in account order,
-// the ledger's control account first (printed even when it nets to zero).
-// Lines whose account marks a comment are left out, as they are from the
-// transactions' totals.
+// The period's unposted distribution per account, its debits and its
+// credits apart as posting writes them, in account order, the ledger's
+// control account first (printed even when it has neither).  Lines whose
+// account marks a comment are left out, as posting leaves them out of the
+// ledger.
 void PrintGLSummary(ArApJournalRun& run) {
   BtrvSetKey(run.headers(), 0, -1);
   ReportNewPage(&run.report);

@@ -749,4 +749,19 @@ bool AccountCodeMissing(const char* code, BtrvHandle accountHandle) {
   return status == kStatusEndOfFile || status == kStatusKeyNotFound;
 }
 
+std::optional<records::GLLine> LedgerLineOf(const records::RecPayDetail& detail, BtrvHandle accountHandle) {
+  static_assert(sizeof(records::GLLine) == sizeof(records::RecPayDetail), "a detail line is booked as a G/L line");
+  char code[sizeof detail.account + 1] = {};
+  std::memcpy(code, detail.account, sizeof detail.account);
+  if (AccountCodeMissing(code, accountHandle)) return std::nullopt;
+  records::GLLine line{};
+  std::memcpy(&line, &detail, sizeof line);
+  if (line.amount < 0) {
+    line.side = line.IsDebit() ? 'C' : 'D';
+    line.amount = -line.amount;
+  }
+  line.amount = NumRound(line.amount, 2);
+  return line;
+}
+
 }  // namespace journals

@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "btrvc.h"
 #include "qxabase/dictionary.h"
@@ -49,6 +50,7 @@
 #include "qxabase/report.h"
 #include "ravadodo.h"
 #include "records/settings.h"
+#include "records/transactions.h"
 
 namespace journals {
 
@@ -223,5 +225,13 @@ void CloseJournalFiles(JournalContext* context);
 // caller's open account file (its key and position are put back), or 0 to
 // have the file opened for the check.
 bool AccountCodeMissing(const char* code, BtrvHandle accountHandle);
+
+// The G/L line that posting a receivables or payables detail line writes:
+// the detail's account and description, its side and amount as the general
+// ledger books them (a negative amount on the other side, at cents).  None
+// for a comment line (AccountCodeMissing): it carries nothing into the
+// ledger.  The journals' G/L summaries and the posting both take a detail's
+// line from here, so that what a journal shows is what its posting writes.
+std::optional<records::GLLine> LedgerLineOf(const records::RecPayDetail& detail, BtrvHandle accountHandle);
 
 }  // namespace journals

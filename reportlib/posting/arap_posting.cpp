@@ -552,15 +552,6 @@ bool OfTransaction(const Ledger& l, const RecPayDetail& detail, const TagRecPayH
          records::Trimmed(detail.transactionNumber) == records::Trimmed(header.transactionNumber);
 }
 
-// A line's side and amount as the general ledger books them: a negative
-// amount counts on the other side.
-void Normalize(GLLine* line) {
-  if (line->amount < 0) {
-    line->side = line->IsDebit() ? 'C' : 'D';
-    line->amount = -line->amount;
-  }
-}
-
 // The examination of a transaction before anything of it is written.
 // Whatever the ledger's check option, a line booked into a summary account,
 // a transaction without a distribution line and one that would leave a
@@ -613,15 +604,13 @@ int CheckRecPayTran(Run& r) {
   RecPayDetail detail{};
   status = RecordRead(l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
   while (status == kStatusOk && OfTransaction(l, detail, r.header)) {
-    GLLine line{};
-    std::memcpy(&line, &detail, sizeof line);
-    Normalize(&line);
-    // Comment lines are summed into the run's G/L lines too.
-    if (summed) {
-      double& adds = r.addsToSummedLines[{AccountInCapitals(line.account), line.IsDebit() ? 'D' : 'C'}];
-      adds = NumRound(adds + NumRound(line.amount, 2), 2);
-    }
-    if (!journals::AccountCodeMissing(detail.account, r.accounts)) {
+    // A comment line carries nothing into the ledger.
+    if (const std::optional<GLLine> booked = journals::LedgerLineOf(detail, r.accounts)) {
+      const GLLine& line = *booked;
+      if (summed) {
+        double& adds = r.addsToSummedLines[{AccountInCapitals(line.account), line.IsDebit() ? 'D' : 'C'}];
+        adds = NumRound(adds + line.amount, 2);
+      }
       lineSeen = true;
       const std::string code = ShownText(detail.account);
       const int read = accounts.Add(line, &work);
@@ -732,8 +721,9 @@ bool FigureBeyondBound(const Run& r, const CustVendRecord* custVend, const TagOp
 
 // Batch: one G/L line per detail line into the run's G/L transaction, each
 // posted into its account; the checks the lines name are posted in the
-// check register.  A line whose account is a comment code is written but
-// moves no account and no total.  The run's totals must still balance
+// check register.  A line whose account is a comment code describes the
+// transaction and carries nothing into the ledger: no G/L line, no account,
+// no total (as the on-line path and the journal leave it out).  The run's totals must still balance
 // afterwards.  Returns the work result (2: the transaction has no line).
 int PostRecPayDistribution(Run& r) {
   const Ledger& l = r.l;
@@ -752,8 +742,8 @@ int PostRecPayDistribution(Run& r) {
   int status = RecordRead(l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
   while (status == kStatusOk && OfTransaction(l, detail, r.header)) {
     lineSeen = true;
-    const bool comment = journals::AccountCodeMissing(detail.account, r.accounts);
-    if (!comment) {
+    const std::optional<GLLine> booked = journals::LedgerLineOf(detail, r.accounts);
+    if (booked) {
       records::GLAccount account{};
       status = PostReadAccount(0, r.accounts, detail.account, &account, &work);
       if (status != kStatusOk) {
@@ -765,14 +755,6 @@ int PostRecPayDistribution(Run& r) {
         return stop();
       }
     }
-    GLLine line{};
-    std::memcpy(&line, &detail, sizeof line);
-    std::memcpy(line.journalCode, r.glHeader.journalCode, sizeof line.journalCode);
-    std::memcpy(line.transactionNumber, r.glHeader.transactionNumber, sizeof line.transactionNumber);
-    line.date = r.glHeader.date;
-    Normalize(&line);
-    const GLLine booked = line;  // PostGLLine hands back the summed line in summary mode
-
     // The register holds the checks written outside the ledger; a check it
     // does not hold leaves nothing to mark.  Only this payment's own entry
     // is marked: open, of the bank of the line that names the check, on its
@@ -785,17 +767,19 @@ int PostRecPayDistribution(Run& r) {
       MsgRecordErrorPost(kButtonsStopOnly, 1, checks.GetResult(), kOpUpdate, records::kFileCheckRegister, 0);
       return stop();
     }
-    if (!r.inDetail) records::SetText(line.description, l.summaryText);
-    if (PostGLLine(r.inDetail ? 0 : 1, r.glLines, &r.debitCounter, &r.creditCounter, &line, &work) != kStatusOk) {
-      MsgRecordErrorPost(kButtonsStopOnly, 1, work.status, work.operation, work.fileNo, 0);
-      return stop();
-    }
-    if (!comment) {
-      if (PostGLLineToAccount(r.accounts, &booked, &r.period, &work) != kStatusOk) {
+    if (booked) {
+      GLLine line = *booked;
+      std::memcpy(line.journalCode, r.glHeader.journalCode, sizeof line.journalCode);
+      std::memcpy(line.transactionNumber, r.glHeader.transactionNumber, sizeof line.transactionNumber);
+      line.date = r.glHeader.date;
+      const GLLine posted = line;  // PostGLLine hands back the summed line in summary mode
+      if (!r.inDetail) records::SetText(line.description, l.summaryText);
+      if (PostGLLine(r.inDetail ? 0 : 1, r.glLines, &r.debitCounter, &r.creditCounter, &line, &work) != kStatusOk ||
+          PostGLLineToAccount(r.accounts, &posted, &r.period, &work) != kStatusOk) {
         MsgRecordErrorPost(kButtonsStopOnly, 1, work.status, work.operation, work.fileNo, 0);
         return stop();
       }
-      (booked.IsDebit() ? debit : credit) += booked.amount;
+      (posted.IsDebit() ? debit : credit) += posted.amount;
     }
     status = RecordRead(l.detailFile, kOpGetNext, r.details, key, &detail, sizeof detail);
   }

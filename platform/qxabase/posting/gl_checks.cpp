@@ -58,7 +58,8 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
     std::vector<GLLine> tranLines;
     if (ReadTransactionLines(lines, TransactionKey(*header), &tranLines, work)) return StopOnError(work);
     double debit = 0, credit = 0;
-    for (const GLLine& l : tranLines) {
+    // Comment lines are passed over, as the G/L journal prints them.
+    for (const GLLine& l : LedgerLines(accounts, tranLines)) {
       records::GLAccount account{};
       const int status = PostReadAccount(1, accounts, l.account, &account, work);
       if (status == kStatusKeyNotFound) {

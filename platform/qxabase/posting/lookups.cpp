@@ -77,3 +77,24 @@ int PostReadRecordWork(BtrvHandle handle, int fileNo, const char* code, void* re
   return Guarded(work, fileNo, kOpGetEqual,
                  [&]() -> int { return ReadByCode(handle, fileNo, code, record, work); });
 }
+
+bool qxb::posting::IsCommentCode(BtrvHandle accounts, const char* code) {
+  if (code == nullptr || code[0] != 'C') return false;
+  records::GLAccount account{};
+  TagPostWork work{};
+  const int status = PostReadAccount(1, accounts, code, &account, &work);
+  // The journals read the chart through its accounts in use: one no longer
+  // in use is not in it for them, nor for the posting.
+  return status == kStatusKeyNotFound || status == kStatusEndOfFile || (status == kStatusOk && !account.MayBeUsed());
+}
+
+std::vector<records::GLLine> qxb::posting::LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines) {
+  std::vector<records::GLLine> out;
+  for (const records::GLLine& l : lines) {
+    // The account field holds up to its width, not always a NUL.
+    char code[sizeof l.account + 1] = {};
+    std::memcpy(code, l.account, sizeof l.account);
+    if (!IsCommentCode(accounts, code)) out.push_back(l);
+  }
+  return out;
+}

@@ -38,15 +38,6 @@ int OpenOwn(int fileNo, BtrvHandle* handle) {
   return FileOpenByNumber(handle, fileNo);
 }
 
-// A comment line's code: it begins with 'C' and names no account on file.
-bool IsCommentCode(BtrvHandle accounts, const char* code) {
-  if (code[0] != 'C') return false;
-  records::GLAccount account{};
-  TagPostWork work{};
-  const int status = PostReadAccount(1, accounts, code, &account, &work);
-  return status == kStatusKeyNotFound || status == kStatusEndOfFile;
-}
-
 }  // namespace
 
 CBaseGL::~CBaseGL() {

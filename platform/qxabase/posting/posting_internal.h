@@ -149,6 +149,16 @@ bool SameTransaction(const records::GLLine& line, const std::string& key);
 int ReadTransactionLines(BtrvHandle lines, const std::string& tranKey, std::vector<records::GLLine>* out,
                          TagPostWork* work);
 
+// A comment line's account: a code beginning with 'C' that names no
+// account of the chart (`accounts`) in use, as the journals read it.  Such a line describes its transaction
+// and carries nothing into the ledger: no account is moved by it, it is not
+// checked against the chart and it takes no part in a balance.  A code the
+// record manager cannot read is no comment (the caller meets the failure).
+bool IsCommentCode(BtrvHandle accounts, const char* code);
+
+// The lines of `lines` that are not comment lines, as the ledger takes them.
+std::vector<records::GLLine> LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines);
+
 // The journal code and number of a header as NUL-ended texts (messages).
 struct HeaderTexts {
   char journal[8];

@@ -117,7 +117,7 @@ TEST_F(ArApJournalTest, JournalModePrintsThePeriodsUnpostedTransactionsAndStamps
   EXPECT_EQ(Snapshot().files, expected.files);
 }
 
-TEST_F(ArApJournalTest, TheGLSummaryNetsThePeriodsDistributionPerAccountControlFirst) {
+TEST_F(ArApJournalTest, TheGLSummaryShowsEachAccountsDebitsAndCreditsControlFirst) {
   // A cash sale puts account 1010 before the control account in account order.
   LoadFixture({{"ar_headers", {{{"transactionNumber", TranNo("111")}, {"custVendCode", "C300"},
                                 {"invoiceNumber", "CS-111"}, {"reference", "Cash sale"}, {"typeLetter", "I"},
@@ -133,19 +133,21 @@ TEST_F(ArApJournalTest, TheGLSummaryNetsThePeriodsDistributionPerAccountControlF
   EXPECT_NE(summary.find("Receivables distribution"), std::string::npos) << summary;
   // 107 is deleted, 108 posted, 109 and 110 of other periods: none counts;
   // the comment line of 103 carries nothing.  105's 10.00 shows in the totals.
+  // The control account takes debits and a credit: both show, as posting
+  // writes them, not netted.
   EXPECT_EQ(SummaryLines(summary, kSummary), (std::vector<std::string>{
-                                       "1200 Accounts Receivable: Dr 980.00",
+                                       "1200 Accounts Receivable: Dr 1020.00 Cr 40.00",
                                        "1010 Cash - Operating: Dr 50.00",
                                        "4000 Sales: Cr 960.00",
                                        "4010 Finance Charges: Cr 25.00",
                                        "4100 Sales Returns: Dr 40.00",
                                        "4999 * Not on file *: Cr 75.00",
-                                       "totals: 1070.00 / 1060.00",
+                                       "totals: 1110.00 / 1100.00",
                                    }))
       << summary;
 }
 
-TEST_F(ArApJournalTest, ThePayablesJournalPrintsItsControlAccountEvenAtZero) {
+TEST_F(ArApJournalTest, ThePayablesJournalPrintsItsControlAccountFirstAndEvenAtZero) {
   LoadFixture();
   const std::string transcript = RunJournal(kPayables, "F10");
   const std::vector<std::string> pages = ReportPages(transcript);
@@ -156,16 +158,43 @@ TEST_F(ArApJournalTest, ThePayablesJournalPrintsItsControlAccountEvenAtZero) {
   EXPECT_EQ(MessageNumbers(transcript), std::vector<int>{1345}) << transcript;
   EXPECT_NE(transcript.find("Vendor V999 is not on file.\nAccounts Payable transaction 204."), std::string::npos)
       << transcript;
-  // 202 and 203 cancel each other: the control account 2000 still prints
-  // (at zero, as a credit); 6300 does not.
+  // 202 and 203 cancel each other: posting writes both, and so the summary
+  // shows both sides of 2000 and 6300.
   EXPECT_EQ(SummaryLines(pages.back(), kSummary), (std::vector<std::string>{
-                                            "2000 Accounts Payable: Cr 0.00",
+                                            "2000 Accounts Payable: Dr 180.25 Cr 180.25",
                                             "6100 Rent: Dr 50.00",
+                                            "6300 Office Supplies: Dr 180.25 Cr 180.25",
                                             "6800 Bank Charges: Cr 50.00",
-                                            "totals: 50.00 / 50.00",
+                                            "totals: 410.50 / 410.50",
                                         }))
       << pages.back();
+
   EXPECT_EQ(Stamped(records::kFilePayablesHeaders), (std::set<std::string>{"202", "203", "204"}));
+
+  // The control account 2000 whose only line in the file belongs to a
+  // posted transaction (206) takes nothing from the period: it still prints,
+  // at zero, as a credit.
+  const auto header = [](const char* number, const char* posted) {
+    return Json{{"transactionNumber", TranNo(number)}, {"custVendCode", "V100"}, {"invoiceNumber", "ST-205"},
+                {"reference", "Storage"}, {"typeLetter", "I"}, {"postedFlag", posted}, {"date", "2025-03-14"},
+                {"periodKey", 45716}};
+  };
+  const auto line = [](const char* number, const char* account, const char* side) {
+    return Json{{"ledgerCode", "AP"}, {"transactionNumber", TranNo(number)}, {"account", account},
+                {"description", "Storage"}, {"side", side}, {"amount", 20.0}};
+  };
+  LoadBooks("", {{"ap_headers", {header("205", "N"), header("206", "Y")}},
+                 {"ap_details", {line("205", "6100", "D"), line("205", "6800", "C"), line("206", "6100", "D"),
+                                 line("206", "2000", "C")}}});
+  const std::vector<std::string> zero = ReportPages(RunJournal(kPayables, "F10"));
+  ASSERT_FALSE(zero.empty());
+  EXPECT_EQ(SummaryLines(zero.back(), kSummary), (std::vector<std::string>{
+                                                     "2000 Accounts Payable: Cr 0.00",
+                                                     "6100 Rent: Dr 20.00",
+                                                     "6800 Bank Charges: Cr 20.00",
+                                                     "totals: 20.00 / 20.00",
+                                                 }))
+      << zero.back();
 }
 
 TEST_F(ArApJournalTest, ASecondJournalRunPrintsTheSameAgain) {

@@ -85,8 +85,9 @@ struct SummaryLayout {
   const char* totalsCaption;   // a text of the totals line; null: the first line without an account or name
 };
 
-// A journal's G/L summary: each account's line as "account name: Dr x" or
-// "account name: Cr x" (account in print columns 1-10, name in 12-36), then
+// A journal's G/L summary: each account's line as "account name: Dr x",
+// "account name: Cr x" or, with both, "account name: Dr x Cr y" (account in
+// print columns 1-10, name in 12-36), then
 // the totals as "totals: x / y".
 inline std::vector<std::string> SummaryLines(const std::string& page, const SummaryLayout& layout) {
   std::vector<std::string> out;
@@ -104,7 +105,10 @@ inline std::vector<std::string> SummaryLines(const std::string& page, const Summ
       out.push_back("totals: " + debit + " / " + credit);
       break;
     }
-    out.push_back(Cell(line, 1, 10) + " " + Cell(line, 12, 25) + ": " + (debit.empty() ? "Cr " + credit : "Dr " + debit));
+    const std::string sides = debit.empty()    ? "Cr " + credit
+                              : credit.empty() ? "Dr " + debit
+                                               : "Dr " + debit + " Cr " + credit;
+    out.push_back(Cell(line, 1, 10) + " " + Cell(line, 12, 25) + ": " + sides);
   }
   return out;
 }

@@ -3,11 +3,18 @@
 // posts into the customers and vendors, their open invoices and the general
 // ledger, what it skips, marks, deletes and asks, the Backup/Restore
 // detour, the general ledger on line, the time-billing link, and the books
-// after a run stopped by a conflict or killed at any moment.
+// after a run stopped by a conflict or killed at any moment.  On the company
+// of fixtures/arap_comment_company.json: comment lines, and the journals'
+// G/L summaries against what the posting writes.
 #include "posting/arap_posting.h"
+
+#include "journals/arap_journal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -187,7 +194,7 @@ class ArApPostingTest : public posttest::PostingTest {
     return out;
   }
   // The G/L lines posting wrote under journal `journal`: debit and credit
-  // per account, comment codes included.
+  // per account.
   std::map<std::string, double> BatchLines(const std::string& journal) {
     std::map<std::string, double> out;
     for (const GLLine& l : All<GLLine>(records::kFileGLLines))
@@ -256,7 +263,7 @@ const LedgerCase kLedgerCases[] = {
      {"1001", "1002", "1003", "1004", "1005", "1008"},  // 1007 was posted before
      {"101", "102", "103", "104", "105"},
      {{"1100 D", 525.00}, {"1100 C", 250.00}, {"4010 C", 580.00}, {"1010 D", 276.00}, {"4050 D", 54.00},
-      {"4020 C", 25.00}, {"CTHANKS D", 12.34}},
+      {"4020 C", 25.00}},
      "1100"},
     {"payables",
      kPayables,
@@ -689,7 +696,7 @@ TEST_F(ArApPostingTest, F9DetoursThroughBackupAndComesBackWithItsDate) {
 }
 
 // In detail, each detail line is a G/L line of its own with its own
-// description; comment lines go along but move no account.
+// description; a comment line is none.
 TEST_F(ArApPostingTest, InDetailEachLineKeepsItsDescription) {
   fixture::Json company = Company();
   company["files"]["settings"].push_back(
@@ -703,7 +710,7 @@ TEST_F(ArApPostingTest, InDetailEachLineKeepsItsDescription) {
   for (const GLLine& l : All<GLLine>(26))
     lines.insert(std::string(l.account) + " " + l.side + " " + l.description);
   const std::multiset<std::string> expected = {
-      "1100 D Consulting, March", "4010 C Consulting, March", "CTHANKS D Thank you for your order",
+      "1100 D Consulting, March", "4010 C Consulting, March",
       "1010 D Payment of 4001",   "4050 D Discount taken",    "1100 C Payment of 4001",
       "4050 D Damaged goods",     "1100 C Damaged goods",     "1100 D Finance charge",
       "4020 C Finance charge",    "1010 D Counter sale",      "4010 C Counter sale"};
@@ -794,6 +801,146 @@ TEST_F(ArApPostingTest, OnLineAGLTransactionThatFailsIsSkippedWhole) {
   EXPECT_EQ(4u, All<TagGLHeader>(27).size()) << "the skipped transaction's G/L header went with it";
   ExpectMoves({{"1100", -225.00}, {"4010", +80.00}, {"1010", +276.00}, {"4050", +54.00}, {"4020", +25.00}},
               balances, Balances());
+}
+
+// --- Comment lines and the journals' G/L summaries ---------------------------------------
+
+// The company of fixtures/arap_comment_company.json with the ledgers posted
+// in detail (`inDetail`) or the general ledger on line (`onLine`).
+fixture::Json CommentCompany(bool inDetail, bool onLine) {
+  std::ifstream in(std::string(QX_GL_POSTING_FIXTURES) + "/arap_comment_company.json");
+  fixture::Json company = fixture::Json::parse(in);
+  auto& settings = company["files"]["settings"];
+  if (inDetail)
+    settings.push_back({{"key", "0PostOptions"},
+                        {"ledgers", {fixture::Json::object(), {{"postInDetail", "Y"}}, {{"postInDetail", "Y"}}}}});
+  if (onLine) settings.push_back({{"key", "0SysPrefs"}, {"glOnLine", "Y"}});
+  return company;
+}
+
+// The ways a run can write the general ledger.
+struct GLWay {
+  const char* name;
+  bool inDetail, onLine;
+};
+constexpr GLWay kGLWays[] = {
+    {"batch, summed", false, false}, {"batch, in detail", true, false}, {"on line", false, true}};
+
+// A comment line (CTHANKS on receivables invoice 1001, CNOTE D 77.77 on
+// payables invoice 2001: 'C' codes the chart does not hold) carries nothing
+// into the general ledger, however the run writes it: every G/L transaction
+// the run writes balances, and the summary tells what they hold.
+TEST_F(ArApPostingTest, ACommentLineCarriesNothingIntoTheLedger) {
+  struct LedgerTotals {
+    Files files;
+    const char* summary;
+    std::map<std::string, double> moves;
+  } const ledgers[] = {
+      // 1004 was entered with negative amounts: 1100 C -25.00 books as a debit.
+      {kReceivables, "4 transactions posted. Debits 775.00, credits 775.00.",
+       {{"1100", +275.00}, {"4010", +500.00}, {"1010", +196.00}, {"4050", +54.00}, {"4020", +25.00}}},
+      {kPayables, "3 transactions posted. Debits 2840.00, credits 2840.00.",
+       {{"5010", +2500.00}, {"2010", +2160.00}, {"1020", -300.00}, {"6010", -40.00}}},
+  };
+  for (const GLWay& way : kGLWays) {
+    for (const LedgerTotals& c : ledgers) {
+      SCOPED_TRACE(std::string(way.name) + ", " + c.files.journal);
+      LoadCompany(CommentCompany(way.inDetail, way.onLine));
+      const auto balances = Balances();
+      const std::string t = Post(c.files, "F10 Enter");
+      EXPECT_NE(std::string::npos, t.find(c.summary)) << t;
+      ExpectMoves(c.moves, balances, Balances());
+      std::map<std::string, std::pair<double, double>> sides;  // per G/L transaction
+      for (const GLLine& l : All<GLLine>(records::kFileGLLines)) {
+        EXPECT_NE('C', l.account[0]) << "comment line " << l.account << " in the general ledger";
+        auto& [debit, credit] = sides[std::string(l.journalCode) + " " + l.transactionNumber];
+        (l.IsDebit() ? debit : credit) += l.amount;
+      }
+      ASSERT_FALSE(sides.empty());
+      for (const auto& [tran, sum] : sides) EXPECT_NEAR(sum.first, sum.second, 0.001) << "G/L transaction " << tran;
+    }
+  }
+}
+
+// The receivables and payables journals printed before their posting show
+// in their G/L summary the accounts, sides and totals the posting then
+// writes into the general ledger: an account that takes debits and credits
+// (1100, 2010) shows both, a line entered with a negative amount shows on
+// the side it is booked on, a comment line shows nowhere.
+class ArApJournalTieTest : public ArApPostingTest {
+ protected:
+  void SetUp() override {
+    ArApPostingTest::SetUp();
+    // The journals read the data dictionary as the build wrote it.
+    const std::string dict = dir_ + "/QXACDICT";
+    std::filesystem::create_directories(dict);
+    std::filesystem::copy_file(std::string(QX_DICT_FOLDER) + "/qxrecords.sqlite", dict + "/qxrecords.sqlite");
+    AppBlockTextSet(SharedAppBlockGet()->dictFolder, kFolderFieldSize, dict.c_str());
+  }
+
+  // Prints journal `command` (302 or 303) in "Journal" mode; its G/L summary
+  // as "account D" / "account C" amounts, and its totals line as "totals".
+  std::map<std::string, double> JournalSummary(int command) {
+    Start("F10");
+    SharedAppBlockGet()->currentCommand = command;
+    RunArApJournal(command);
+    const std::string t = Transcript();
+    std::map<std::string, double> out;
+    const std::size_t table = t.find("Acct#");
+    EXPECT_NE(std::string::npos, table) << t;
+    if (table == std::string::npos) return out;
+    std::size_t at = t.find('\n', table) + 1;
+    auto cell = [](const std::string& line, std::size_t x) {
+      std::string c = x < line.size() ? line.substr(x, 11) : "";
+      c.erase(0, c.find_first_not_of(' '));
+      c.erase(c.find_last_not_of(' ') + 1);
+      return c;
+    };
+    while (at < t.size()) {
+      const std::size_t end = t.find('\n', at);
+      const std::string line = t.substr(at, end - at);
+      at = end == std::string::npos ? t.size() : end + 1;
+      if (line.find("---") != std::string::npos || line.find_first_not_of(' ') == std::string::npos) continue;
+      const std::string debit = cell(line, 63), credit = cell(line, 77);
+      const bool totals = line.find("Summary totals") != std::string::npos;
+      const std::string account = totals ? "totals" : cell(line, 1).substr(0, 10);
+      if (!debit.empty()) out[account + " D"] = std::stod(debit);
+      if (!credit.empty()) out[account + " C"] = std::stod(credit);
+      if (totals) break;
+    }
+    return out;
+  }
+};
+
+TEST_F(ArApJournalTieTest, TheJournalsGLSummaryIsWhatThePostingWrites) {
+  struct Case {
+    Files files;
+    int journal;
+  } const ledgers[] = {{kReceivables, 302}, {kPayables, 303}};
+  for (const GLWay& way : kGLWays) {
+    for (const Case& c : ledgers) {
+      SCOPED_TRACE(std::string(way.name) + ", " + c.files.journal);
+      LoadCompany(CommentCompany(way.inDetail, way.onLine));
+      std::map<std::string, double> printed = JournalSummary(c.journal);
+      const std::string t = Post(c.files, "F10 Enter");
+
+      std::map<std::string, double> written;
+      double debits = 0, credits = 0;
+      for (const GLLine& l : All<GLLine>(records::kFileGLLines)) {
+        written[std::string(l.account) + (l.IsDebit() ? " D" : " C")] += l.amount;
+        (l.IsDebit() ? debits : credits) += l.amount;
+      }
+      written["totals D"] = debits;
+      written["totals C"] = credits;
+      for (auto& [k, v] : written) v = std::round(v * 100) / 100;
+      // The control account prints even without amounts: a credit of 0.00.
+      std::erase_if(printed, [](const auto& e) { return e.second == 0.0; });
+      EXPECT_EQ(written, printed);
+      char summary[96];
+      std::snprintf(summary, sizeof summary, "Debits %.2f, credits %.2f.", debits, credits);
+      EXPECT_NE(std::string::npos, t.find(summary)) << t;
+    }
+  }
 }
 
 // The time-billing link hears of each posted transaction once, after it is

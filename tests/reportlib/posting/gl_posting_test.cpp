@@ -218,6 +218,30 @@ TEST_F(GLPostingTest, WhatTheBooksCannotTakeIsRefusedWhole) {
   }
 }
 
+// A comment line (CMEMO: a 'C' code the chart does not hold) is posted as
+// the G/L journal prints it: it moves no account, is not looked up in the
+// chart and takes no part in the balance, with or without the pre-check.
+// A 'C' account the chart holds in use (C500) is an account like any other;
+// one no longer in use (C900) marks a comment line, as the journal reads it.
+TEST_F(GLPostingTest, ACommentLineIsPostedAsItsJournalPrintsIt) {
+  struct Case {
+    const char* name;
+    char checkFirst;
+  } const cases[] = {{"with the pre-check", 'Y'}, {"without the pre-check", 'N'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCompany(ReadFixture(std::string(QX_GL_POSTING_FIXTURES) + "/gl_comment_company.json"),
+                {{.ledger = kLedgerGeneral, .checkFirst = c.checkFirst}});
+    const auto before = Balances();
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("3 transactions posted.\nDebits 40.00, credits 40.00.")) << t;
+    EXPECT_EQ(std::string::npos, t.find("CMEMO")) << "the comment line is asked about nowhere:\n" << t;
+    EXPECT_EQ(std::string::npos, t.find("C900")) << t;
+    for (const char* n : {"2007", "2008", "2009"}) EXPECT_EQ('Y', Header("GJ", n).postedFlag) << n;
+    ExpectBalances({{"6400", +15.00}, {"1010", -40.00}, {"C500", +25.00}}, before, Balances());
+  }
+}
+
 TEST_F(GLPostingTest, TheDeleteOptionRemovesWhatWasPostedOrMarked) {
   struct Case {
     const char* name;

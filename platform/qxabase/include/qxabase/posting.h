@@ -286,7 +286,9 @@ int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter
 // its current balance and to the period amount of period->entryIndex; the
 // header is marked posted ('Y', also in the caller's buffer) and rewritten.
 // Each line counts with its amount rounded to cents; *debit and *credit
-// receive the transaction's totals of those amounts.  Nothing is changed
+// receive the transaction's totals of those amounts.  A comment line (its
+// account begins with 'C' and is not in the chart) is passed over: it moves
+// no account and takes no part in the totals, as the journals print it.  Nothing is changed
 // when they differ (status kPostStatusOutOfBalance), when the period names
 // no entry (kPostStatusNoPeriod), or when an account of a line is missing
 // (4), is a summary account (kPostStatusSummaryAccount) or would be left
@@ -330,7 +332,8 @@ int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, 
 
 // --- General-ledger posting's own steps -------------------------------------------------
 
-// The pre-check of a G/L transaction (the ledger's check option): every line's
+// The pre-check of a G/L transaction (the ledger's check option): comment
+// lines passed over (as in PostGLBatch), every other line's
 // account must be on file and be no summary account ('G'), and debits and
 // credits must agree at cents (each line's amount rounded to cents).  A
 // problem is shown with its transaction and the user chooses: the answer is
