@@ -908,11 +908,8 @@ Step PostProductLine(Run& r, BiPoLine& line, double* costTotal) {
     return s;
   if (PostAmountLine(r.activity, &product, 0, &activity, &r.work) != kStatusOk)
     return RecordError(r.work.status, r.work.operation, r.work.fileNo);
-  if (r.l.purchasing && !NumIsZero(product.quantityOnHand)) {
-    // The average takes the purchase just added to stock.
-    const int divisor = product.purchaseUnitFactor < 1 ? 1 : static_cast<int>(product.purchaseUnitFactor);
-    product.averageCost = NumRound(product.valueOnHand / (product.quantityOnHand / divisor), 4);
-  }
+  // The average takes the purchase just added to stock.
+  if (r.l.purchasing) posting::SetAverageCost(&product);
   *costTotal += cost;
   if (r.l.purchasing && !product.CarriesStock() && !r.onLine) {
     if (const Step s = ReadPurchasedServiceAccount(r); s != Step::kGoOn) return s;

@@ -181,7 +181,10 @@ double ReleasedCommitment(double committed, double quantity) {
 }
 
 void SetAverageCost(records::TagProduct* product) {
-  if (NumIsZero(product->quantityOnHand)) return;
+  // An average is only had from stock that is there and worth something:
+  // with nothing (or less than nothing) on hand, or a value below zero, the
+  // quotient would be a negative or meaningless cost for the next sale.
+  if (NumIsZero(product->quantityOnHand) || product->quantityOnHand < 0 || product->valueOnHand < 0) return;
   const int divisor = product->purchaseUnitFactor < 1 ? 1 : product->purchaseUnitFactor;
   product->averageCost = NumRound(NumDivide(product->valueOnHand, NumDivide(product->quantityOnHand, divisor)), 4);
 }

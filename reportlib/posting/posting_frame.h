@@ -189,8 +189,9 @@ inline double PlainZero(double value) { return value == 0 ? 0.0 : value; }
 
 // Sets the product's average cost (per its unit divisor, to 4 decimals) to
 // its value on hand over its quantity on hand, as a posting that moved them
-// leaves it.  A product whose quantity is zero at cents keeps its average,
-// so that the next stock-out is still priced at it.
+// leaves it.  A product whose quantity is zero at cents or below, or whose
+// value is below zero, keeps its average, so that the next stock-out is
+// still priced at it (never at a negative cost).
 void SetAverageCost(records::TagProduct* product);
 
 // The progress box of a posting run: text `title`, `width` columns, the

@@ -3,6 +3,7 @@
 // activity records and the general ledger, how it is stopped, and the books
 // after a run stopped by a conflict or killed at any moment.
 #include "posting/assembly_posting.h"
+#include "posting/posting_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -665,6 +666,39 @@ TEST_F(AssemblyPostingTest, FractionsAndNoQuantityLeaveSoundCosts) {
     const auto products = Products();
     ExpectStock({{c.product, c.expected}}, products);
     EXPECT_FALSE(std::signbit(products.at(c.product).quantity)) << "no quantity of -0";
+  }
+}
+
+// The average cost a posting leaves: value over quantity in purchase units,
+// and the old average kept where that quotient means nothing (a product
+// built or bought back up from a shortfall can hold stock worth less than
+// nothing for a moment; its next sale must not be costed below zero).
+TEST(AverageCost, IsTakenOnlyFromStockOnHandOfSomeWorth) {
+  struct Case {
+    const char* name;
+    double quantity, value;
+    int divisor;
+    double expected;  // the average before is 22.2
+  };
+  const Case cases[] = {
+      {"stock on hand", 10, 150, 1, 15.0},
+      {"in purchase units of a dozen", 24, 60, 12, 30.0},
+      {"a fraction of zero counts as one", 4, 10, 0, 2.5},
+      {"nothing on hand", 0, 0, 1, 22.2},
+      {"a residue below a cent", 0.001, 5, 1, 22.2},
+      {"stock worth less than nothing", 1, -216.6, 1, 22.2},
+      {"less than nothing on hand", -3, 66.6, 1, 22.2},
+      {"a shortfall at a negative value", -3, -66.6, 1, 22.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TagProduct p{};
+    p.quantityOnHand = c.quantity;
+    p.valueOnHand = c.value;
+    p.purchaseUnitFactor = static_cast<std::int16_t>(c.divisor);
+    p.averageCost = 22.2;
+    posting::SetAverageCost(&p);
+    EXPECT_DOUBLE_EQ(c.expected, p.averageCost);
   }
 }
 
