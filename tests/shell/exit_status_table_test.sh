@@ -25,11 +25,12 @@ rm "$work/broken/common/libQxa-5.so.15"
 
 aging="/param:input='default' output"
 # Each row: name | exit status | texts of standard error (";;" between
-# them) | a file that must exist afterwards ("!" first: must not) | the
-# command, run in $user by bash.
+# them; a run on a key script shows its messages on the screen, not there)
+# | a file that must exist afterwards ("!" first: must not) | the command,
+# run in $user by bash.
 rows=$(cat <<EOF
 0 a report written|0||reports/aging.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='reports/aging.htm'"
-0 nothing to do|0||none.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='none.htm' cvbeg='X100' cvend='X900'"
+0 nothing to do|0|Nothing was selected or printed.||"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='none.htm' cvbeg='X100' cvend='X900'"
 0 an absolute output typed on the command line|0||$work/absolute/aging.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='$work/absolute/aging.htm'"
 0 the version|0|||"\$program/qxa15" --version
 1 a library of the common folder missing|1|The file $work/broken/common/libQxa-5.so.15 cannot be located.;;Please re-install the application.||"\$work/broken/program/qxa15" "\$work/company" /only /cmd:337 "$aging='broken.htm'"
@@ -37,12 +38,12 @@ rows=$(cat <<EOF
 2 an unknown option|2|Unknown option "/x:1".||"\$program/qxa15" "\$work/company" /x:1
 2 a parameter text the books cannot hold|2|a character the books cannot hold||"\$program/qxa15" "\$work/company" /only /cmd:337 "/param:cdno='книги'"
 3 a company folder that does not exist|3|The folder $work/nowhere does not exist.||"\$program/qxa15" "\$work/nowhere" /only /cmd:337 "$aging='a.htm'"
-3 a file named as the company|3|$user/books.dat is a file, not a folder||"\$program/qxa15" "\$user/books.dat" /only /cmd:337 "$aging='a.htm'"
+3 a file named as the company|3|$user/books.dat is a file, not a folder||"\$program/qxa15" "$user/books.dat" /only /cmd:337 "$aging='a.htm'"
 3 a folder that holds no company|3|holds no company||"\$program/qxa15" "\$work/empty" /only /cmd:337 "$aging='a.htm'"
 3 Esc at the opening command|3|||QX_KEYS=esc.keys "\$program/qxa15" "\$work/company"
-4 a parameter string refused|4|sortfld;;The report is not run.|!bad.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='bad.htm' sortfld='Shoe Size'"
+4 a parameter string refused|4|is not a field of this report.;;The report is not run.|!bad.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='bad.htm' sortfld='Shoe Size'"
 4 a range refused|4|comes after the "to" value.|!range.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='range.htm' dayspast='1' dpdfrom='90' dpdto='1'"
-4 unposted work in the way|4|still unposted||QX_KEYS=billing.keys "\$program/qxa15" "\$work/company" /only /cmd:325
+4 unposted work in the way|4|||QX_KEYS=billing.keys "\$program/qxa15" "\$work/company" /only /cmd:325
 4 its screen left with Esc|4|||QX_KEYS=esc.keys "\$program/qxa15" "\$work/company" /only /cmd:337
 4 a 1099 run whose 1096 was left|4|||QX_KEYS=1099.keys "\$program/qxa15" "\$work/company" /only /cmd:348
 4 an output that climbs out of the start folder|4|lies outside the folder the program was started in.|!$work/x.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='../x.htm'"

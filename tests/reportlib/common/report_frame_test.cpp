@@ -108,7 +108,7 @@ TEST(ResolveReportOutput, ALinkThatLeadsOutOfTheUsersFolderIsRefused) {
   fs::create_directory_symlink("outlink", jobs / "chained");
   StartFolderSet(jobs.c_str());
   const struct {
-    const char* output;
+    std::string output;
     std::string path;  // "": refused
   } cases[] = {
       {"outlink/x.htm", ""},
@@ -118,12 +118,12 @@ TEST(ResolveReportOutput, ALinkThatLeadsOutOfTheUsersFolderIsRefused) {
       {"inlink/x.htm", (jobs / "reports" / "x.htm").string()},  // a link that stays inside
       {"reports/x.htm", (jobs / "reports" / "x.htm").string()},
       {"new/x.htm", (jobs / "new" / "x.htm").string()},  // a folder still to make: the writer says so
-      {(top / "elsewhere" / "x.htm").c_str(), (top / "elsewhere" / "x.htm").string()},  // absolute: the user's
+      {(top / "elsewhere" / "x.htm").string(), (top / "elsewhere" / "x.htm").string()},  // absolute: the user's
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
     std::string path, why;
-    const bool resolved = ResolveReportOutput(c.output, &path, &why);
+    const bool resolved = ResolveReportOutput(c.output.c_str(), &path, &why);
     EXPECT_EQ(!c.path.empty(), resolved) << why;
     if (!c.path.empty()) EXPECT_EQ(c.path, path);
     else EXPECT_NE(std::string::npos, why.find("lies outside the folder the program was started in")) << why;

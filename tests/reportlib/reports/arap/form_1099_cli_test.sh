@@ -71,7 +71,7 @@ status=0
 PATH="$work/bin:$PATH" QX_TODAY=2025-03-31 QX_KEYS="$work/left96.keys" QX_TRANSCRIPT="$work/left96.txt" \
   XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" timeout 60 "$program/qxa15" "$work/company" \
   /only /cmd:348 || status=$?
-grep -q "1096" "$work/left96.txt" || { cat "$work/left96.txt"; fail "the 1096 screen was not shown after the forms"; }
+grep -q "form start: 1096 Summary" "$work/left96.txt" || { cat "$work/left96.txt"; fail "the 1096 screen was not shown after the forms"; }
 [ "$status" -eq 4 ] || { cat "$work/left96.txt"; fail "a 1099 run whose 1096 was left: exit status $status, not 4"; }
 "$program/qxdump" "$work/company" form_1099_batches | python3 -c '
 import json, sys
