@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qxabase.h"
+#include "qxabase/commands.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
 
@@ -187,6 +188,9 @@ std::int32_t PostingDateChecked(PostingFrame* frame) {
 }
 
 void ShowNothingToPost() {
+  // Nothing to post is the run's work done, as any command that finds
+  // nothing to do.
+  CommandDone();
   const CheckedDate& checked = LastCheckedDate();
   char date[16] = "", period[16] = "", from[16] = "", to[16] = "";
   DateToText(date, checked.date);

@@ -83,7 +83,8 @@ std::int32_t PostingDateChecked(PostingFrame* frame);
 
 // A posting run that found nothing to post says so, naming the posting date
 // and the period PostingDateChecked took last: no unposted transaction is
-// dated up to that date in that period (message kMsgNothingToPost).
+// dated up to that date in that period (message kMsgNothingToPost); like
+// any command that finds nothing to do, the run did its work (CommandDone).
 inline constexpr int kMsgNothingToPost = 196;
 void ShowNothingToPost();
 
