@@ -736,9 +736,10 @@ class CashPrinter final : public journals::JournalPrinter {
   CashJournalRun& run_;
 };
 
-void PrintCashJournal(CashJournalRun& run) {
+// False when nothing was selected.
+bool PrintCashJournal(CashJournalRun& run) {
   CashPrinter printer(run);
-  journals::PrintJournalWalk(&run.context, &run.report, kReportTitle, run.headerRow, &printer);
+  return journals::PrintJournalWalk(&run.context, &run.report, kReportTitle, run.headerRow, &printer);
 }
 
 }  // namespace
@@ -753,6 +754,13 @@ int RunCashJournal() {
        records::kFileVendors},
       310, &run->header, kReportId);
   if (start == journals::JournalStart::kNoContext) return 27;
-  if (start == journals::JournalStart::kAccepted) PrintCashJournal(*run);
+  if (start != journals::JournalStart::kAccepted) return 0;
+  // "Journal" mode finds nothing once the month's cash came posted: in a run
+  // of the menus the window stays, so that "Listing" mode (or other dates)
+  // can be chosen next; a command run alone ends as it was asked to.
+  while (!PrintCashJournal(*run) && !AppIsCommandOnly()) {
+    FormBegin(&run->form);
+    if (journals::ShowJournalForm(&run->context, &run->form, kReportId) == 27) break;
+  }
   return 0;
 }

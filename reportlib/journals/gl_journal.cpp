@@ -561,13 +561,17 @@ std::string DateOrOpen(std::int32_t day, const char* open) {
 }
 
 // Stamps a printed header as printed today, as one transaction of the
-// record manager.  Returns the status of the rewrite.
-int StampHeader(GLJournalRun& run, TagGLHeader* h) {
+// record manager.  Returns the status of the rewrite, or of its commit (`op`
+// says which failed): a stamp the disk did not keep is not a stamp.
+int StampHeader(GLJournalRun& run, TagGLHeader* h, int* op) {
   h->journalPrinted = DateToday();
-  const bool own = BtrvTransaction(kOpBeginTransaction) == kStatusOk;
+  BtrvTransactionScope transaction;
+  const bool own = transaction.Begin() == kStatusOk;
+  *op = kOpUpdate;
   const int status = BtrvWriteOp(kOpUpdate, run.headers(), nullptr, h, sizeof *h);
-  if (own) BtrvTransaction(status == kStatusOk ? kOpEndTransaction : kOpAbortTransaction);
-  return status;
+  if (!own || status != kStatusOk) return status;
+  *op = kOpEndTransaction;
+  return transaction.Commit();
 }
 
 void FocusField(GLJournalRun& run, int field) {
@@ -679,8 +683,7 @@ int PrintGLJournal(GLJournalRun& run) {
     grandDebit = NumRound(grandDebit + sums.debit, 2);
     grandCredit = NumRound(grandCredit + sums.credit, 2);
     if (!s.listing) {
-      op = kOpUpdate;
-      status = StampHeader(run, &h);
+      status = StampHeader(run, &h, &op);
       if (status == kStatusConflict || status == kStatusRecordInUse) {
         // Another user has the header: the walk ends after it; the totals
         // cover what was printed.
@@ -688,7 +691,7 @@ int PrintGLJournal(GLJournalRun& run) {
         break;
       }
       if (status != kStatusOk) {
-        ShowRecordError(run, status, kOpUpdate, records::kFileGLHeaders);
+        ShowRecordError(run, status, op, records::kFileGLHeaders);
         return 1;
       }
     }

@@ -600,21 +600,21 @@ bool ReadJournalHeader(JournalContext* context, int op) {
 
 // ---- The print walk ----------------------------------------------------------------------------
 
-void PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* reportTitle,
+bool PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* reportTitle,
                       const TagReportColumn* selectionRow, JournalPrinter* printer) {
   const bool listing = context->Listing();
   *report = TagRepInfo{};
   report->reportPage = 1;
   report->showProgress = 1;
   report->landscape = 1;
-  if (!ReportOpen(report, reportTitle)) return;
+  if (!ReportOpen(report, reportTitle)) return true;
   ReportRunGuard guard(report);
   ReportSelectionSet(report, selectionRow);
 
   bool printedAny = false, inUse = false;
   int userKey = 0;
   for (bool got = ReadJournalHeader(context, kOpGetFirst); got; got = ReadJournalHeader(context, kOpGetNext)) {
-    if (ReportCheckUserBreak(report, &userKey)) return;
+    if (ReportCheckUserBreak(report, &userKey)) return true;
     if (!printedAny) {
       printer->PageHeading();
     } else if (report->lineCount >= report->pageLength) {
@@ -630,7 +630,7 @@ void PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* r
         inUse = true;
       } else if (status != kStatusOk) {
         MsgRecordError(status, 1, kOpUpdate, context->headerFileNo, 0);
-        return;
+        return true;
       }
     }
   }
@@ -638,12 +638,13 @@ void PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* r
   if (!printedAny) {
     MsgShow(kMsgNothingSelected, 1);
     guard.Discard();
-    return;
+    return false;
   }
   printer->PrintEnd();
   guard.Close();
   CommandDone();
   if (inUse) MsgShow(kMsgHeaderInUse, 1);
+  return true;
 }
 
 // ---- The "Select:" lines -----------------------------------------------------------------------

@@ -189,8 +189,8 @@ class JournalPrinter {
 // With no header printed message 197 is shown and the run is dropped;
 // otherwise the printer ends the report, the report is closed (delivered)
 // and message 551 follows when a header was in use.  The report is closed on
-// every way out.
-void PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* reportTitle,
+// every way out.  False when nothing was selected, else true.
+bool PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* reportTitle,
                       const TagReportColumn* selectionRow, JournalPrinter* printer);
 
 // True when `record` is an unposted header of the journal's period key (and,

@@ -140,7 +140,6 @@ constexpr int kDateKey = 2;          // headers in date order
 constexpr int kGLLineKey = 1;        // G/L lines in the order postings number them
 constexpr int kItemNumberKey = 3;    // open invoices by item number
 
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgSummary = 511;          // %1 posted, %2 debits, %3 credits
 constexpr int kMsgNotPrinted = 1375;      // %1 label, %2 transaction
 constexpr int kMsgAccountMissing = 1377;  // %1 account, %2 label, %3 transaction
@@ -429,7 +428,7 @@ int Walk(Run& r) {
   if (!stopped && !outOfBalance) CommandDone();
   if (!stopped) {
     if (r.considered == 0)
-      MsgShow(kMsgNothingToPost, 1);
+      posting::ShowNothingToPost();
     else if (r.posted != 0 && outOfBalance)
       PostOutOfBalance(r.refusedDebit, r.refusedCredit, &r.glHeader, &r.work);
     else if (r.posted != 0)

@@ -70,7 +70,6 @@ constexpr int kFiles[] = {records::kFileAssemblyHeaders | kPostingMode,  // walk
 constexpr int kDateKey = 2;
 
 constexpr int kTitleAssemblyPost = 518;
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgSummary = 511;          // %1 posted, %2 debits, %3 credits
 constexpr int kMsgNotPrinted = 1367;      // %1 transaction
 constexpr int kMsgNotOnFile = 1369;       // %1 product or service, %2 transaction
@@ -538,7 +537,7 @@ int PostAssemblyRun(PostingFrame* frame) {
                             &header, &period, &r.work);
   if (status != kStatusOk) {
     if (status == kStatusEndOfFile || status == kStatusKeyNotFound)
-      MsgShow(kMsgNothingToPost, 1);
+      posting::ShowNothingToPost();
     else
       RecordError(status, r.work.operation, records::kFileAssemblyHeaders);
     return 1;
@@ -613,7 +612,7 @@ int PostAssemblyRun(PostingFrame* frame) {
   }
   CommandDone();
   if (r.candidates == 0)
-    MsgShow(kMsgNothingToPost, 1);
+    posting::ShowNothingToPost();
   else if (r.posted != 0)
     PostSummary(kMsgSummary, 0, r.posted, r.debitTotal, r.creditTotal);
   StatusBoxClose();

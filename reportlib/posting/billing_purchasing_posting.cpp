@@ -174,7 +174,6 @@ constexpr int kItemNumberKey = 3;  // open invoices by item number
 constexpr int kKindTextBlock = 537;
 constexpr int kKindTextCount = 8;
 
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgPurchasingUnposted = 331;
 constexpr int kMsgSummary = 511;
 constexpr int kMsgPurgeWarning = 1250;
@@ -484,7 +483,7 @@ int Walk(Run& r) {
   if (stopped || posting::WalkReadFailed(status, r.work)) return 1;
   CommandDone();
   if (r.candidates == 0)
-    MsgShow(kMsgNothingToPost, 1);
+    posting::ShowNothingToPost();
   else if (r.posted != 0)
     PostSummary(kMsgSummary, 0, r.posted, r.debitTotal, r.creditTotal);
   if (r.posted == r.candidates) EndStep(r);

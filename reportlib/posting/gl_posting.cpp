@@ -30,7 +30,6 @@ constexpr int kFiles[] = {records::kFileGLHeaders | kPostingMode,  // walked in 
 constexpr int kDateKey = 1;
 
 constexpr int kTitleGLPost = 510;
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgSummary = 511;      // %1 posted, %2 debits, %3 credits
 constexpr int kMsgSummaryHeld = 512;  // ... and %4 held transactions left unposted
 constexpr int kMsgOnlyHeld = 516;     // %1 held transactions left unposted, nothing else to post
@@ -99,7 +98,7 @@ int PostGLTransactionLoop(PostingFrame* frame) {
                             &header, &period, &work);
   if (status != kStatusOk) {
     if (status == kStatusEndOfFile || status == kStatusKeyNotFound)
-      MsgShow(kMsgNothingToPost, 1);
+      posting::ShowNothingToPost();
     else  // a conflict or an I/O error: the user is told, not left guessing
       MsgRecordErrorPost(kButtonsStopOnly, 1, status, work.operation, records::kFileGLHeaders, 0);
     return 1;
@@ -176,7 +175,7 @@ int PostGLTransactionLoop(PostingFrame* frame) {
     if (considered == 0 && held != 0)
       MsgShowArgs(kMsgOnlyHeld, 0, 0, 1, held, 0);
     else if (considered == 0)
-      MsgShow(kMsgNothingToPost, 1);
+      posting::ShowNothingToPost();
     else if (posted != 0 && held != 0)
       PostSummaryLeft(kMsgSummaryHeld, posted, debitTotal, creditTotal, held);
     else if (posted != 0)

@@ -70,7 +70,6 @@ constexpr int kFiles[] = {records::kFileInventoryTransactions | kPostingMode,  /
 constexpr int kPostedDateKey = 2;  // posted flag, date
 
 constexpr int kTitleInventoryPost = 685;
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgSummary = 511;                // %1 posted, %2 debits, %3 credits
 constexpr int kMsgAccountMissing = 1665;        // %1 account, %2 transaction
 constexpr int kMsgProductMissing = 1667;        // %1 product, %2 transaction
@@ -207,13 +206,13 @@ class CInventoryPost {
 void CInventoryPost::Run() {
   if (!CheckPass()) return;
   if (candidates_.empty()) {
-    MsgShow(kMsgNothingToPost, 1);
+    posting::ShowNothingToPost();
     return;
   }
   if (!PostingPass()) return;
   CommandDone();
   if (postedCount_ == 0)
-    MsgShow(kMsgNothingToPost, 1);
+    posting::ShowNothingToPost();
   else
     PostSummary(kMsgSummary, 0, postedCount_, debits_, credits_);
 }

@@ -73,7 +73,6 @@ constexpr int kFiles[] = {records::kFilePhysicalCounts | kPostingMode,
                           0};
 
 constexpr int kTitlePhysicalInventoryPost = 517;
-constexpr int kMsgNothingToPost = 197;
 constexpr int kMsgSummary = 511;               // %1 counted, %2 debits, %3 credits
 constexpr int kMsgNotPrinted = 1357;
 constexpr int kMsgProductMissing = 1359;         // %1 product
@@ -435,7 +434,7 @@ bool PhysicalInventoryRun::PostCount() {
 void PhysicalInventoryRun::Run() {
   int status = ReadCount(kOpGetFirst);
   if (status != kStatusOk) {
-    if (status == kStatusEndOfFile || status == kStatusKeyNotFound) MsgShow(kMsgNothingToPost, 1);
+    if (status == kStatusEndOfFile || status == kStatusKeyNotFound) posting::ShowNothingToPost();
     else Fail(status, kOpGetFirst, records::kFilePhysicalCounts);
     return;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qxabase.h"
+#include "qxabase/commands.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
 
@@ -163,11 +164,40 @@ int RunPostingScreen(const PostingScreen& screen, void* unit) {
   return 0;
 }
 
+namespace {
+
+// The posting date and its period of the run under way, for the message
+// that there was nothing to post.
+struct CheckedDate {
+  std::int32_t date = 0;
+  records::FiscalPeriodInfo period{};
+};
+CheckedDate& LastCheckedDate() {
+  static CheckedDate checked;
+  return checked;
+}
+
+}  // namespace
+
 std::int32_t PostingDateChecked(PostingFrame* frame) {
   std::int32_t date = 0;
   if (!frame->date.Take(&frame->form, kDateField, nullptr, &frame->period, &date)) return 0;
   ShowPeriod(frame);
+  LastCheckedDate() = {date, frame->period};
   return date;
+}
+
+void ShowNothingToPost() {
+  // Nothing to post is the run's work done, as any command that finds
+  // nothing to do.
+  CommandDone();
+  const CheckedDate& checked = LastCheckedDate();
+  char date[16] = "", period[16] = "", from[16] = "", to[16] = "";
+  DateToText(date, checked.date);
+  std::snprintf(period, sizeof period, "%d", static_cast<int>(checked.period.period));
+  DateToText(from, checked.period.startDate);
+  DateToText(to, checked.period.endDate);
+  MsgShowArgs(kMsgNothingToPost, 0, 0, 1, date, period, from, to, 0);
 }
 
 double StockQuantity(double quantity) {

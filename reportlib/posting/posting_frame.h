@@ -81,6 +81,13 @@ int RunPostingScreen(const PostingScreen& screen, void* unit);
 // the date).
 std::int32_t PostingDateChecked(PostingFrame* frame);
 
+// A posting run that found nothing to post says so, naming the posting date
+// and the period PostingDateChecked took last: no unposted transaction is
+// dated up to that date in that period (message kMsgNothingToPost); like
+// any command that finds nothing to do, the run did its work (CommandDone).
+inline constexpr int kMsgNothingToPost = 196;
+void ShowNothingToPost();
+
 // What a posting walk asks of a postable transaction before it posts it,
 // as the ledger's options say.  When unprinted journals are to be confirmed
 // (`confirmUnprinted`) and the transaction's journal was never printed
@@ -103,16 +110,14 @@ int CheckBeforePosting(bool confirmUnprinted, std::int32_t journalPrinted, AskUn
 // A run that walks its headers with PostTranRead shares these steps of the
 // walk; its own work on each transaction lies between them.
 
-inline constexpr int kMsgNothingToPost = 197;  // "Nothing was selected or printed."
-
 // The first read of the walk: 0 when a header is in hand.  Otherwise
-// "nothing to post" (message 197) is shown when the walk is empty (9 or 4),
+// "nothing to post" (ShowNothingToPost) is shown when the walk is empty (9 or 4),
 // the record-manager error for any other status (a conflict, an I/O error:
 // the user is told, not left guessing); the status is returned.
 inline int FirstHeaderRead(int status, const TagPostWork& work, int headerFileNo) {
   if (status == kStatusOk) return status;
   if (status == kStatusEndOfFile || status == kStatusKeyNotFound)
-    MsgShow(kMsgNothingToPost, 1);
+    ShowNothingToPost();
   else
     MsgRecordErrorPost(kButtonsStopOnly, 1, status, work.operation, headerFileNo, 0);
   return status;

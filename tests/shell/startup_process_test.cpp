@@ -42,13 +42,19 @@ TEST_F(StartupTest, FailuresShowTheirMessageAndEndWithAStatus) {
     std::string env;
     int status;
     std::vector<std::string> shown;  // texts of the transcript, in order
+    // The starter tells these itself, on standard error, before the main
+    // program (and its screen) could start.
+    bool byTheStarter = false;
   };
   const std::string company = company_.string();
   const std::string longPath = "/" + std::string(150, 'a');
   const Case cases[] = {
       {"missing component", [](auto& t) { shelltest::fs::remove(t.Common() / "libQxa-5.so.15"); },
        {company}, "", "", 1,
-       {"libQxa-5.so.15", "cannot be located.", "Please re-install the application."}},
+       {"libQxa-5.so.15", "cannot be located.", "Please re-install the application."}, true},
+      {"missing main program", [](auto& t) { shelltest::fs::remove(t.Program() / "qxa15-main"); },
+       {company}, "", "", 1,
+       {"qxa15-main", "cannot be located.", "Please re-install the application."}, true},
       {"missing Qxa-3", [](auto& t) { shelltest::fs::remove(t.Program() / "libQxa-3.so"); },
        {company}, "", "", 1, {"libQxa-3.so", "cannot be located."}},
       {"wrong version", [](auto& t) { t.Copy(QX_WRONG_VERSION_FILE, t.Common() / "libQxWReg.so.15"); },
@@ -81,9 +87,10 @@ TEST_F(StartupTest, FailuresShowTheirMessageAndEndWithAStatus) {
     const shelltest::Run run = Start(c.args, c.keys, env);
     EXPECT_EQ(c.status, run.status) << run.transcript << run.errors;
     std::size_t at = 0;
+    const std::string& told = c.byTheStarter ? run.errors : run.transcript;
     for (const std::string& text : c.shown) {
-      const std::size_t found = run.transcript.find(text, at);
-      EXPECT_NE(std::string::npos, found) << "\"" << text << "\" not shown:\n" << run.transcript;
+      const std::size_t found = told.find(text, at);
+      EXPECT_NE(std::string::npos, found) << "\"" << text << "\" not shown:\n" << told;
       if (found != std::string::npos) at = found;
     }
     EXPECT_FALSE(run.errors.empty()) << "no message on standard error";

@@ -142,6 +142,13 @@ TEST(Loader, RefusesTextThatIsNotAFixtureNamingTheLineAndColumn) {
       {"arrays nested 100,000 deep", deep, 1, 38, "nested deeper than a fixture can mean"},
       {"a record nested one level too deep",
        R"({"files": {"customers": [{"code": [[[[]]]]}]}})", 1, 38, "nested deeper"},
+      // A repeated key would keep only its last value: the customers before it lost.
+      {"a file named twice", "{\"files\": {\"customers\": [{\"code\": \"KEEPME\"}],\n \"customers\": []}}", 2, 2,
+       "the key \"customers\" is repeated"},
+      {"a field named twice", R"({"files": {"customers": [{"code": "A", "code": "B"}]}})", 1, 40,
+       "the key \"code\" is repeated"},
+      {"a field named twice, once escaped", R"({"files": {"customers": [{"code": "A", "c\u006fde": "B"}]}})", 1,
+       40, "is repeated"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# qxsample, qxdump and qxload as a user runs them.
-#   programs_test.sh <qxsample> <qxload> <qxdump>
+# qxsample, qxdump, qxload and qxdict as a user runs them.
+#   programs_test.sh <qxsample> <qxload> <qxdump> <qxdict>
 set -euo pipefail
-sample=$1 load=$2 dump=$3
+sample=$1 load=$2 dump=$3 dict=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,6 +41,50 @@ set -e
 [ "$status" -eq 1 ] || fail "loading over a company without --replace gave status $status"
 "$load" --replace "$work/bad.json" "$work/second" 2> /dev/null && fail "a bad fixture replaced a company"
 "$dump" "$work/second" | cmp -s - "$work/first.json" || fail "a refused replace changed the company"
+
+# A write that finds the disk full (the record manager's fault switch gives
+# its status): refused naming the disk and what to do, nothing left behind.
+# Each tool and failure: name|command|switch.
+while IFS='|' read -r name command failure; do
+  [ -n "$name" ] || continue
+  rm -rf "$work/full"
+  set +e
+  QX_BTRV_TEST="$failure" $command "$work/full" > /dev/null 2> "$work/full.err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "$name: status $status"
+  grep -q "the disk that holds .*full.* make room on it" "$work/full.err" || fail "$name: $(cat "$work/full.err")"
+  [ ! -e "$work/full" ] || fail "$name: left $(ls "$work/full")"
+done <<CASES
+qxload, a file's creation|$load $work/first.json|fail=14:*:3:18
+qxload, the commit|$load $work/first.json|commit=1:18
+qxsample, the commit|$sample --date 2025-04-17|commit=1:18
+CASES
+
+# A company another program holds: qxdump says so and what to do, not only
+# the record manager's status.
+set +e
+QX_BTRV_TEST="fail=0:*:1:85" "$dump" "$work/first" > /dev/null 2> "$work/held.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "qxdump of a held company: status $status"
+grep -q "another program holds the company in $work/first (status 85); try again once it has ended" "$work/held.err" ||
+  fail "qxdump of a held company: $(cat "$work/held.err")"
+
+# A dictionary whose commit fails is reported, and no folder of empty
+# dictionaries is left for the build to install.
+for failure in commit=1:18 commit=2:18; do
+  rm -rf "$work/dict" "$work/dict.new"
+  set +e
+  QX_BTRV_TEST="$failure" "$dict" "$work/dict" 2> "$work/dict.err"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "qxdict with $failure: status $status"
+  grep -q "could not be written" "$work/dict.err" || fail "qxdict with $failure: $(cat "$work/dict.err")"
+  [ ! -e "$work/dict/qxrecords.sqlite" ] || fail "qxdict with $failure left a dictionary"
+done
+"$dict" "$work/dict" || fail "qxdict"
+[ -s "$work/dict/qxrecords.sqlite" ] || fail "qxdict wrote nothing"
 
 # Usage errors.
 set +e

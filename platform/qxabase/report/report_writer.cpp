@@ -391,30 +391,26 @@ bool TakesLinks(int destination) {
 // line names the file of its reports: that file (or its next numbered
 // name), marked as the run's own.  False after a message when the name is
 // too long for the run.
-// True when relative `name` climbs out of the folder it is taken in.
-bool LeavesStartFolder(const std::string& name) {
-  const std::filesystem::path file(name);
-  if (!file.is_relative()) return false;
-  const std::filesystem::path inside = file.lexically_normal();
-  return !inside.empty() && *inside.begin() == "..";
-}
-
 bool TakeCommandOutput(TagRepInfo* info) {
   if (info->destinationGiven || CommandOutput().empty()) return true;
   const int n = ++CommandOutputRuns();
   const std::string path = n == 1 ? CommandOutput() : WithSuffix(CommandOutput(), std::to_string(n));
   // A relative name is taken in the folder the program was started in and
-  // may not leave it, as an output a parameter string names may not.
-  const char* why = path.size() >= sizeof info->filePath ? "its name is too long."
-                    : LeavesStartFolder(path)            ? "it lies outside the folder the program was started in."
-                                                         : nullptr;
+  // may not leave it, by where the file really lands, as an output a
+  // parameter string names may not.  An absolute name is the user's choice.
+  std::string landing = path;
+  const char* why = nullptr;
+  if (std::filesystem::path(path).is_relative() && !ReportFileInStartFolder(path, &landing))
+    why = "it lies outside the folder the program was started in.";
+  else if (landing.size() >= sizeof info->filePath)
+    why = "its name is too long.";
   if (why != nullptr) {
     const std::string text = "The report \"" + Bounded(info->title, sizeof info->title) +
                              "\" cannot be written to the file\n" + path + "\n" + why;
     MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
     return false;
   }
-  std::memcpy(info->filePath, path.c_str(), path.size() + 1);
+  std::memcpy(info->filePath, landing.c_str(), landing.size() + 1);
   info->destinationGiven = 1;
   info->destination = IsHtmlName(path) ? kDestHtmlFile : kDestTextFile;
   info->quiet = 1;
@@ -428,6 +424,28 @@ void Forget(ReportRun* run) {
 }
 
 }  // namespace
+
+bool ReportFileInStartFolder(const std::string& name, std::string* path) {
+  namespace fs = std::filesystem;
+  const fs::path inside = fs::path(name).lexically_normal();
+  if (inside.empty() || inside.is_absolute() || *inside.begin() == ".." || !inside.has_filename()) return false;
+  std::error_code ec;
+  const char* start = StartFolderGet();
+  const fs::path folder = start != nullptr && *start != '\0' ? fs::path(start) : fs::current_path(ec);
+  if (ec) return false;
+  const fs::path root = fs::weakly_canonical(folder, ec);
+  if (ec) return false;
+  // The folder the file lands in, every link of it followed; a part that
+  // does not exist yet is kept as written (the writer then says so).
+  const fs::path lands = fs::weakly_canonical(folder / inside.parent_path(), ec);
+  if (ec) return false;
+  const auto [rootEnd, landsAt] = std::mismatch(root.begin(), root.end(), lands.begin(), lands.end());
+  if (rootEnd != root.end()) return false;
+  for (auto part = landsAt; part != lands.end(); ++part)
+    if (*part == "..") return false;
+  *path = (lands / inside.filename()).string();
+  return true;
+}
 
 // --- Opening and closing -----------------------------------------------------------
 

@@ -70,7 +70,10 @@ std::vector<std::uint8_t> FileSpec(unsigned recordLength, unsigned keys) {
   return spec;
 }
 
-// Makes a record file at `path` holding `records` (each `length` bytes).
+// Makes a record file at `path` holding `records` (each `length` bytes), or
+// none at all: a file whose records did not all reach the disk (a commit
+// that found it full) is removed again, since a dictionary that exists is
+// taken as whole.  The status of the first failure.
 int WriteRecordFile(const std::string& path, unsigned length, const std::vector<std::uint8_t>& keySegments,
                     const std::vector<std::vector<std::uint8_t>>& records) {
   const std::vector<std::uint8_t> spec = FileSpec(length, 1);
@@ -78,15 +81,17 @@ int WriteRecordFile(const std::string& path, unsigned length, const std::vector<
   if (status != kStatusOk) return status;
   BtrvHandle h = 0;
   status = BtrvOpen(&h, path.c_str(), kOpenNormal, 0);
-  if (status != kStatusOk) return status;
-  BtrvTransaction(kOpBeginTransaction);
-  for (const auto& r : records) {
-    char key[255] = {};
-    status = BtrvWriteOp(kOpInsert, h, key, r.data(), length);
-    if (status != kStatusOk) break;
+  if (status == kStatusOk) {
+    BtrvTransactionScope transaction;
+    status = transaction.Begin();
+    for (std::size_t i = 0; status == kStatusOk && i < records.size(); ++i) {
+      char key[255] = {};
+      status = BtrvWriteOp(kOpInsert, h, key, records[i].data(), length);
+    }
+    if (status == kStatusOk) status = transaction.Commit();
   }
-  BtrvTransaction(status == kStatusOk ? kOpEndTransaction : kOpAbortTransaction);
-  BtrvClose(h);
+  if (h != 0) BtrvClose(h);
+  if (status != kStatusOk) BtrvFileDelete(path.c_str());
   return status;
 }
 

@@ -257,7 +257,7 @@ const char* StatusMeaning(int status) {
     case kStatusNoTransaction: return "no transaction is running";
     case kStatusInvalidPosition: return "no record is stored at that position";
     case kStatusInconsistentKeyFlags: return "the key specification is inconsistent";
-    case kStatusAccessDenied: return "the file is open for reading only";
+    case kStatusAccessDenied: return "this user may only read the company: it cannot be written here";
     case kStatusTooManyFiles: return "too many files are open";
     case kStatusInvalidCollatingSequence: return "the collating sequence is not valid";
     case kStatusKeyTypeError: return "the key type is not valid";
@@ -323,6 +323,9 @@ const char* StatusAdvice(int status) {
       return "Check that the company folder is the right one; a damaged company is restored from its backup.";
     case kStatusDamagedRecord: return "Correct the record, or restore the company from its backup.";
     case kStatusDiskFull: return "Make room on the disk that holds the company, then try again.";
+    case kStatusAccessDenied:
+      return "Nothing was changed.  Reports that only read the books run here; to change them, open the "
+             "company where this user may write its folder (or have that right given), then try again.";
     case kStatusLogPending:
       return "Open the company once where it may be written (its log is then taken into its books), "
              "then use it here.";

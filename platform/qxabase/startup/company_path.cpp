@@ -45,7 +45,8 @@ int CompanyPathOpen(int fileNo, const char* path, int* error, int* status) {
   if (!path || !*path || std::strlen(path) >= static_cast<std::size_t>(kFolderFieldSize))
     return fail(kCompanyPathEmpty, 0);
   struct stat st {};
-  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return fail(kCompanyPathMissing, 0);
+  if (stat(path, &st) != 0) return fail(kCompanyPathMissing, 0);
+  if (!S_ISDIR(st.st_mode)) return fail(kCompanyPathNotAFolder, 0);
   const std::string file = RecordFilePath(path, fileNo);
   if (file.empty()) return fail(kCompanyPathNoCompany, 0);
   // A folder without the record manager's database, or a database without
@@ -67,6 +68,8 @@ std::string CompanyPathRefusal(int error, const std::string& path) {
   switch (error) {
     case kCompanyPathEmpty: return "Type the folder that holds the company's books.";
     case kCompanyPathMissing: return "The folder " + path + " does not exist.";
+    case kCompanyPathNotAFolder:
+      return path + " is a file, not a folder: name the folder that holds the company's books.";
     default: return "The folder " + path + " holds no company: it has no settings file.";
   }
 }

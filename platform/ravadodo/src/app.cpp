@@ -178,8 +178,11 @@ int AppCommandLine::Parse(int argc, const char* const* argv) {
       hasValue = colon != std::string::npos;
       value = hasValue ? arg.substr(colon + 1) : "";
       // "/data/acme" is a folder, not an option: a word after "/" is an
-      // option only when it is one of ours; after "-" it always is.
-      isOption = arg[0] == '-' || IsOptionName(name);
+      // option when it is one of ours, or has an option's form (a name, then
+      // ":" or "=", and no further "/" before them: "/x:1"); after "-" it
+      // always is.
+      const bool optionForm = hasValue && !name.empty() && name.find('/') == std::string::npos;
+      isOption = arg[0] == '-' || IsOptionName(name) || optionForm;
     }
     if (!isOption) {
       if (havePath) return Fail("Only one company folder may be given; \"" + arg + "\" is a second one.");

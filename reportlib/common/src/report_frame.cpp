@@ -38,21 +38,21 @@ bool ResolveReportOutput(const char* output, std::string* path, std::string* why
     }
   }
   // A relative name means the folder the user started the program in (the
-  // program itself works in its own folder), and stays in it.
-  const char* start = StartFolderGet();
-  const std::filesystem::path folder = start && *start ? std::filesystem::path(start) : std::filesystem::path();
+  // program itself works in its own folder), and stays in it, by where the
+  // file really lands (a link to another folder does not take it out).  An
+  // absolute name is the user's own choice: only the command line gives
+  // one, since a saved run or a link never names an output.
   // The name is text of the books (code page 437); the file system's names
   // are UTF-8.
-  std::filesystem::path file(oem::ToUtf8(given));
+  const std::filesystem::path file(oem::ToUtf8(given));
   if (file.is_relative()) {
-    const std::filesystem::path inside = file.lexically_normal();
-    if (inside.empty() || *inside.begin() == ".." || inside.filename().empty()) {
+    if (!ReportFileInStartFolder(file.string(), path)) {
       *why = "the output file \"" + given + "\" lies outside the folder the program was started in.";
       return false;
     }
-    file = folder.empty() ? inside : folder / inside;
+  } else {
+    *path = file.lexically_normal().string();
   }
-  *path = file.lexically_normal().string();
   if (path->size() >= sizeof TagRepInfo{}.filePath) {
     *why = "the output file name is longer than " + std::to_string(sizeof TagRepInfo{}.filePath - 1) + " characters.";
     return false;

@@ -318,7 +318,11 @@ int Form1096Run::Process() {
   if (batch_.form1096 == 'Y') return 0;
   batch_.form1096 = 'Y';
   const int marked = batches.TableWrite(&batch_, 0);
-  if (marked != kStatusOk) MsgRecordError(marked, 1, kOpUpdate, records::kFile1099Batches, 0);
+  if (marked != kStatusOk) {
+    // Printed, but the batch is not marked as transmitted.
+    MsgRecordError(marked, 1, kOpUpdate, records::kFile1099Batches, 0);
+    CommandNotDone();
+  }
   return 0;
 }
 

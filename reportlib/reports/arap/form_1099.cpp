@@ -406,13 +406,13 @@ int Form1099Run::Process() {
       return 1;
     }
     guard.Close();
-    CommandDone();
-  } else {
-    // A batch printed before is not printed again: there is nothing to do
-    // but its 1096 summary.
-    CommandDone();
   }
+  // A batch printed before is not printed again: there is nothing to do but
+  // its 1096 summary.  A run that asked for the 1096 did its work only once
+  // the 1096 printed (which says so itself); left there, the batch stays as
+  // it is, not yet transmitted.
   if (wants1096) RunPrint1096(Text(kFieldBatch).c_str());
+  else CommandDone();
   return 1;
 }
 

@@ -68,6 +68,9 @@ TEST(CommandLineTest, RefusesBadInputWithAClearText) {
       {{"--cmd"}, "/cmd needs a command number"},
       {{"/only"}, "needs a command"},
       {{"/one", "/two"}, "Only one company folder"},
+      // An option's form names an option this program does not know, not a folder.
+      {{"/data/acme", "/x:1"}, "Unknown option \"/x:1\""},
+      {{"/x=1", "/data/acme"}, "Unknown option \"/x=1\""},
       {{"acme", "other"}, "Only one company folder"},
       {{"/n:-1"}, "/n needs a whole number"},
       {{"/n:99999999999"}, "/n needs a whole number"},

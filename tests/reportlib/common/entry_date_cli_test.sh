@@ -43,7 +43,7 @@ table=$(cat <<ROWS
 370 | $refused_twice | 4 | $feb28;$feb01
 360 | "022825" F10 Enter Enter | 4 | Transactions dated up to the end of this period are still unposted.
 362 | Enter Enter | 4 | Every period of this fiscal year must be closed before the year can be
-320 | "022825" F10 Enter "031525" F10 Enter | 0 | $feb28;Nothing was selected or printed.
+320 | "022825" F10 Enter "031525" F10 Enter | 0 | $feb28;No unposted transaction is dated up to 03/15/25
 ROWS
 )
 

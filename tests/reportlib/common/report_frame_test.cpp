@@ -2,7 +2,9 @@
 // of presets, the page heading's line count, and the guards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cv_param_string.h"
@@ -87,6 +89,47 @@ TEST(ResolveReportOutput, ARelativeNameStaysInTheUsersFolder) {
     }
   }
   StartFolderSet("");
+}
+
+// A relative name is judged by the folder the file really lands in: a link
+// in the user's folder that leads elsewhere does not carry the file out, and
+// the file is written in the resolved folder.
+TEST(ResolveReportOutput, ALinkThatLeadsOutOfTheUsersFolderIsRefused) {
+  namespace fs = std::filesystem;
+  char made[] = "/tmp/qxoutlinkXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(made));
+  const fs::path top = fs::canonical(made);
+  const fs::path jobs = top / "jobs";
+  fs::create_directories(jobs / "reports");
+  fs::create_directories(top / "elsewhere");
+  fs::create_directory_symlink(top / "elsewhere", jobs / "outlink");
+  fs::create_directory_symlink("..", jobs / "uplink");
+  fs::create_directory_symlink(jobs / "reports", jobs / "inlink");
+  fs::create_directory_symlink("outlink", jobs / "chained");
+  StartFolderSet(jobs.c_str());
+  const struct {
+    std::string output;
+    std::string path;  // "": refused
+  } cases[] = {
+      {"outlink/x.htm", ""},
+      {"uplink/x.htm", ""},
+      {"chained/x.htm", ""},
+      {"reports/../outlink/x.htm", ""},
+      {"inlink/x.htm", (jobs / "reports" / "x.htm").string()},  // a link that stays inside
+      {"reports/x.htm", (jobs / "reports" / "x.htm").string()},
+      {"new/x.htm", (jobs / "new" / "x.htm").string()},  // a folder still to make: the writer says so
+      {(top / "elsewhere" / "x.htm").string(), (top / "elsewhere" / "x.htm").string()},  // absolute: the user's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::string path, why;
+    const bool resolved = ResolveReportOutput(c.output.c_str(), &path, &why);
+    EXPECT_EQ(!c.path.empty(), resolved) << why;
+    if (!c.path.empty()) EXPECT_EQ(c.path, path);
+    else EXPECT_NE(std::string::npos, why.find("lies outside the folder the program was started in")) << why;
+  }
+  StartFolderSet("");
+  fs::remove_all(top);
 }
 
 TEST(ParsePreset, SavedRunsSkipUnknownKeysEveryOtherPresetRefusesThem) {

@@ -126,14 +126,14 @@ TEST_F(ExitStatusTest, JournalsAndCashReports) {
 
 TEST_F(ExitStatusTest, Postings) {
   Check({
-      {320, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {321, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {322, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {324, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {325, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {326, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {327, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
-      {328, Company::kEmpty, "F10 Enter", "", 0, "message number: 197"},
+      {320, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {321, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {322, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {324, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {325, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {326, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {327, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
+      {328, Company::kEmpty, "F10 Enter", "", 0, "message number: 196"},
       // Billing is refused while purchasing of the period is unposted.
       {325, Company::kBooks, "F10 Enter Enter Esc", "", 4,
        "Purchasing transactions of this period are still unposted."},
@@ -145,7 +145,7 @@ TEST_F(ExitStatusTest, Postings) {
       {320, Company::kBooks, "F9 Enter Esc", "", 4, "Backup and restore (command 602)"},
       // ... and the same detour, then nothing to post: the posting's own run
       // decides.
-      {320, Company::kEmpty, "F9 Enter F10 Enter", "", 0, "message number: 197"},
+      {320, Company::kEmpty, "F9 Enter F10 Enter", "", 0, "message number: 196"},
   });
 }
 

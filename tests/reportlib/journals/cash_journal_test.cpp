@@ -380,6 +380,17 @@ TEST_F(CashJournalTest, OnTheSampleCompanyTheMonthsCashIsPostedAndListed) {
   EXPECT_EQ(Snapshot().files, before.files);
 }
 
+// "Journal" mode that finds nothing leaves the window up: "Listing" mode is
+// chosen next and lists the month, without starting the journal again.
+TEST_F(CashJournalTest, AfterNothingToPrintTheWindowStaysForAListing) {
+  LoadSampleCompany();
+  const std::string transcript = RunJournal("F10 Enter Space F10");
+  EXPECT_EQ(MessageNumbers(transcript), std::vector<int>{197}) << transcript;
+  const std::string report = PreviewText(transcript);
+  EXPECT_NE(report.find("Cash Listing"), std::string::npos) << transcript;
+  EXPECT_FALSE(TransactionsShown(report, 1).empty()) << report;
+}
+
 // --- The cash services of the base library ----------------------------------------------------
 
 TEST_F(CashJournalTest, ACheckIsToBePrintedUntilItsCheckIsPrinted) {

@@ -376,6 +376,8 @@ const RecordErrorCase kRecordErrors[] = {
     // The second get next of the walk fails.
     {"reading the next header", "fail=6:gl_headers:2:2", kOpGetNext},
     {"stamping a header", "fail=3:gl_headers:1:2", kOpUpdate},
+    // The stamp's commit fails as on a full disk: the stamp was not kept.
+    {"committing a header's stamp", "commit=1:2", kOpEndTransaction},
     {"reading the first header", "fail=12:gl_headers:1:2", kOpGetFirst},
 };
 

@@ -182,7 +182,7 @@ TEST_F(AssemblyPostingTest, PostingMovesStockValueAndLedgerOnce) {
 
   // A rerun finds nothing to post and changes nothing.
   const std::string again = Post("F10 Enter");
-  EXPECT_NE(std::string::npos, again.find("Nothing was selected")) << again;
+  EXPECT_NE(std::string::npos, again.find("there is nothing to post.")) << again;
   ExpectStock(kPosted, Products());
   EXPECT_NEAR(5090.00, Balance("1300"), 0.001);
   EXPECT_EQ(1u, Batches().size());
@@ -226,7 +226,7 @@ TEST_F(AssemblyPostingTest, NothingToPost) {
     LoadCompany(company);
     const auto before = Products();
     const std::string t = Post(c.keys);
-    EXPECT_NE(std::string::npos, t.find("Nothing was selected")) << t;
+    EXPECT_NE(std::string::npos, t.find("there is nothing to post.")) << t;
     EXPECT_EQ(c.marks, Marks());
     EXPECT_TRUE(Batches().empty());
     EXPECT_NEAR(5000.00, Balance("1300"), 0.001);

@@ -359,7 +359,7 @@ TEST_F(BiPoPostingTest, TheAccountantsCheck) {
     // A rerun posts nothing.
     const auto books = Books();
     const std::string again = Post(c.purchasing, "F10 Enter");
-    EXPECT_NE(std::string::npos, again.find("Nothing was selected")) << again;
+    EXPECT_NE(std::string::npos, again.find("there is nothing to post.")) << again;
     EXPECT_TRUE(books.files == Books().files) << "the rerun changed the books";
   }
 }
@@ -1053,7 +1053,7 @@ TEST_F(BiPoPostingTest, ThePeriodsArePostedOneAfterTheOther) {
   EXPECT_NE(std::string::npos, t.find("posted to period 4 first (ending 04/30/25)")) << t;
   // April holds nothing: posting it moves on to May.
   t = Post(kBilling, "F10 Enter", may);
-  EXPECT_NE(std::string::npos, t.find("Nothing was selected")) << t;
+  EXPECT_NE(std::string::npos, t.find("there is nothing to post.")) << t;
   t = Post(kPurchasing, "Esc", may);
   EXPECT_NE(std::string::npos, t.find("Posting date                       05/02/25")) << t;
   // Before a period is over, posting all of it leaves it pending.
@@ -1118,7 +1118,7 @@ TEST_F(BiPoPostingTest, ABillingOrderIsPassedOverAsAPurchaseOrderIs) {
   ExpectInvariants();
   // A rerun finds the order alone and posts nothing.
   const std::string again = Post(kBilling, "F10 Enter");
-  EXPECT_NE(std::string::npos, again.find("Nothing was selected")) << again;
+  EXPECT_NE(std::string::npos, again.find("there is nothing to post.")) << again;
 }
 
 // A pending period closed since (its billing was all posted, then the
@@ -1151,7 +1151,7 @@ TEST_F(BiPoPostingTest, TheSampleCompanyPostsCleanly) {
     for (const TagBiPoHeader& h : All<TagBiPoHeader>(file)) EXPECT_EQ('Y', h.postedFlag) << Text(h.transactionNumber);
   const auto books = Books();
   for (int purchasing : {kPurchasing, kBilling})
-    EXPECT_NE(std::string::npos, Post(purchasing, "F10 Enter").find("Nothing was selected"));
+    EXPECT_NE(std::string::npos, Post(purchasing, "F10 Enter").find("there is nothing to post."));
   EXPECT_TRUE(books.files == Books().files) << "a rerun changes nothing";
 }
 }  // namespace

@@ -105,7 +105,7 @@ EOF
 )
 [ -z "$unposted" ] || fail "the sample left unposted: $unposted"
 post "$work/company" 325 "$work/again.txt" F10 Enter || fail "rerun: exit status $?"
-grep -qF "Nothing was selected" "$work/again.txt" || { cat "$work/again.txt"; fail "the rerun posted"; }
+grep -qF "there is nothing to post." "$work/again.txt" || { cat "$work/again.txt"; fail "the rerun posted"; }
 "$program/qxdump" "$work/company" >"$work/again.json"
 cmp -s "$work/sample.json" "$work/again.json" || fail "the rerun changed the sample company"
 echo "passed"

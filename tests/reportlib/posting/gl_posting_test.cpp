@@ -117,12 +117,14 @@ TEST_F(GLPostingTest, APeriodWithNothingToPostSaysSo) {
     std::vector<std::string> posted;  // marked 'Y' afterwards
     const char* shown;
   };
-  const char* const nothing = "Nothing was selected or printed.";
+  // Said as what was looked for: the date and the period.
+  const char* const nothing = "No unposted transaction is dated up to 03/15/25";
   const Case cases[] = {
       // Posted or deleted in entry only: nothing to post, yet both are marked.
       {"only posted or deleted transactions", {"1004", "1005", "1007"}, "F10 Enter", {"1004", "1005"}, nothing},
       // June holds no transaction at all.
-      {"an empty period", {"1001", "1007"}, "\"061525\" F10 Enter", {}, nothing},
+      {"an empty period", {"1001", "1007"}, "\"061525\" F10 Enter", {},
+       "No unposted transaction is dated up to 06/15/25"},
       // The held 1003 is left as it is, and the user is told why nothing was posted.
       {"only a held transaction", {"1003", "1007"}, "F10 Enter", {},
        "Nothing was posted: every unposted transaction of the period is held.\nHeld transactions left unposted: 1."},

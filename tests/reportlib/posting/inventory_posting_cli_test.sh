@@ -85,7 +85,7 @@ dump "$work/company" "$work/sample-after.json"
 books "$work/sample-after.json" || fail "328: the sample company's books disagree"
 transcript=$work/sample-328-again.txt
 run_keys 328 "$transcript" F10 Enter || { cat "$transcript"; fail "328 again: exit status $?"; }
-grep -qF "Nothing was selected" "$transcript" || { cat "$transcript"; fail "328 again: something was posted"; }
+grep -qF "there is nothing to post." "$transcript" || { cat "$transcript"; fail "328 again: something was posted"; }
 dump "$work/company" "$work/sample-again.json"
 cmp -s "$work/sample-after.json" "$work/sample-again.json" || fail "328 again changed the company"
 echo passed

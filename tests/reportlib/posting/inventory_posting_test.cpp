@@ -159,7 +159,7 @@ TEST_F(InventoryPostingTest, PostsEachPeriodOnceIntoItsOwnTransaction) {
   // A rerun finds nothing to post and changes nothing.
   const auto products = Products();
   const std::string again = Post(std::string(kPostApril) + " Enter");
-  EXPECT_NE(std::string::npos, again.find("Nothing was selected")) << again;
+  EXPECT_NE(std::string::npos, again.find("there is nothing to post.")) << again;
   ExpectSinglePost(Products(), IA());
   EXPECT_NEAR(330.00, Balance("1300"), 0.001);
 }

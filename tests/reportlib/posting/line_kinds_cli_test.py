@@ -229,7 +229,7 @@ def test_the_mixed_company():
     expect(case, posted_flag(files, "inventory_transactions", "T3") == "N", "T3 is left unposted")
     expect(case, balance(files, "1300") == 128.25, "inventory account", balance(files, "1300"))
     status, t = c.run(325, POST)
-    expect(case, "Nothing was selected" in t, "a rerun posts nothing", t[-300:])
+    expect(case, "there is nothing to post." in t, "a rerun posts nothing", t[-300:])
 
 
 # --- A product that carries no stock ---------------------------------------------------------

@@ -137,7 +137,7 @@ TEST_F(PhysicalInventoryPostingTest, CountsArePostedOnceInEitherMode) {
     // A second run finds nothing to post and changes nothing.
     const auto after = Books();
     const std::string again = Post("F10 Enter");
-    EXPECT_NE(std::string::npos, again.find("Nothing was selected or printed.")) << again;
+    EXPECT_NE(std::string::npos, again.find("No unposted transaction is dated up to")) << again;
     EXPECT_EQ(after.files, Books().files);
   }
 }

@@ -19,6 +19,7 @@ ProgramTree::ProgramTree(const fs::path& root, const ProgramFiles& files) : root
   fs::create_directories(Program() / "QXACDICT");
   fs::create_directories(Common());
   Copy(files.qxa15, Program() / "qxa15");
+  if (!files.qxa15Main.empty()) Copy(files.qxa15Main, Program() / "qxa15-main");
   if (!files.qxl15.empty()) Copy(files.qxl15, Program() / "qxl15");
   Copy(files.qxa3, Program() / "libQxa-3.so");
   fs::copy(SourceDataFolder(), Program() / "QXA4BASE", fs::copy_options::recursive);

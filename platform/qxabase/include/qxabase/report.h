@@ -284,6 +284,16 @@ const std::vector<std::string>& ReportFilesWritten();
 // Returns 0.
 int ReportOutputSet(const char* path);
 
+// The file a relative `name` names in the folder the user started the
+// program in (StartFolderGet; the current folder before it is known), by
+// where it really lands: the folder the name leads to, its symbolic links
+// followed, must lie within the start folder (its links followed alike).
+// `path` is then that resolved folder with the name's last part, so that
+// the file is written there even when a link is changed after the check.
+// False for a name that climbs out ("../x.htm") or whose folder is a link
+// that leads out ("etc/x.htm" where etc is a link to /etc).
+bool ReportFileInStartFolder(const std::string& name, std::string* path);
+
 // --- One report per account -----------------------------------------------------------
 // A run of one document per account (`perAccount`: the statements) calls
 // AgingRecordTest with the account's code before it writes the account:

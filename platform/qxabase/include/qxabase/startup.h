@@ -61,6 +61,7 @@ enum CompanyPathError : int {
   kCompanyPathEmpty = -1,      // no path, or longer than a folder field (143 characters)
   kCompanyPathMissing = -2,    // no such folder
   kCompanyPathNoCompany = -3,  // the folder holds no company files
+  kCompanyPathNotAFolder = -4,  // the path names something that is not a folder (a file)
   kCompanyPathRecordError = -6,  // the record manager refused the file; see *status
 };
 
@@ -73,8 +74,9 @@ int CompanyPathOpen(int fileNo, const char* path, int* error, int* status = null
 
 // What the user is told of folder `path` that CompanyPathOpen refused with
 // `error` (but kCompanyPathRecordError, which the record-manager error box
-// tells): "The folder <path> does not exist.", "The folder <path> holds no
-// company: it has no settings file.", or, for no path, to type one.  The
+// tells): "The folder <path> does not exist.", "<path> is a file, not a
+// folder: ...", "The folder <path> holds no company: it has no settings
+// file.", or, for no path, to type one.  The
 // Open Company screen and the start-up say it in the same words.
 std::string CompanyPathRefusal(int error, const std::string& path);
 

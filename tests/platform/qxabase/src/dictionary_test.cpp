@@ -160,6 +160,53 @@ TEST_F(DictionaryTest, AFolderWithoutTheDictionariesGetsThem) {
   EXPECT_EQ(0, BtrvFileExists((folder + "/WQXACCOL.DB").c_str()));
 }
 
+// A commit that fails as on a full disk leaves no dictionary behind that
+// would be taken as whole: the write says so, and the first query of an
+// installation that lacks its dictionaries still finds every field.
+TEST_F(DictionaryTest, ADictionaryWhoseCommitFailedIsNotLeftBehind) {
+  const struct {
+    const char* name;
+    const char* failure;
+  } cases[] = {
+      {"the field dictionary's commit", "commit=1:18"},
+      {"the column dictionary's commit", "commit=2:18"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir_ + "/" + c.failure + "/QXACDICT";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(0, BtrvTestSwitch(c.failure));
+    EXPECT_EQ(18, DictionaryFilesWrite(folder.c_str()));
+    BtrvTestSwitch("");
+    AppBlockTextSet(SharedAppBlockGet()->dictFolder, kFolderFieldSize, folder.c_str());
+    EXPECT_NE(0, BtrvFileExists((folder + "/WQXACCOL.DB").c_str())) << "a column dictionary left";
+    if (BtrvFileExists(FilePathGet(kFileFieldDictionary)) == 0) {
+      // Only a whole one may stay: the first commit was its own.
+      BtrvHandle h = 0;
+      ASSERT_EQ(0, BtrvOpen(&h, FilePathGet(kFileFieldDictionary), kOpenReadOnly, 0));
+      DictFieldDef def{};
+      EXPECT_EQ(0, DictQueryJoin(h, 53, "customers", &def));
+      BtrvClose(h);
+    }
+  }
+
+  // The program's own rewrite of a missing dictionary.
+  const std::string folder = dir_ + "/program/QXACDICT";
+  AppBlockTextSet(SharedAppBlockGet()->dictFolder, kFolderFieldSize, folder.c_str());
+  ASSERT_EQ(0, BtrvTestSwitch("commit=1:18"));
+  BtrvHandle h = 0;
+  const int status = DictQueryInit(&h);
+  BtrvTestSwitch("");
+  EXPECT_NE(0, BtrvFileExists(FilePathGet(kFileFieldDictionary))) << "an empty field dictionary left";
+  if (status == 0) {
+    // The temporary folder's copy serves, whole.
+    DictFieldDef def{};
+    EXPECT_EQ(0, DictQueryJoin(h, 53, "customers", &def));
+    EXPECT_EQ(350, def.offset);
+    BtrvClose(h);
+  }
+}
+
 // Products sorted by bin then description through a temporary index; the
 // index goes when dropped, and key 0 is current again.
 TEST_F(DictionaryTest, ATemporaryIndexOrdersTheRecordsByItsFields) {

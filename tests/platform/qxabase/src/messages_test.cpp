@@ -94,6 +94,12 @@ TEST_F(MessagesTest, TheRecordManagerErrorBoxNamesStatusOperationAndFile) {
   EXPECT_EQ("Error 12: the file does not exist,\nwhile opening the file of file 94 (WQXACCOL.DB).\n"
             "Check that the company folder is the right one and complete.",
             RecordErrorText(12, kErrorOpOpen, 94));
+  // A company this user may only read: said so, and what to do.
+  EXPECT_EQ("Error 46: this user may only read the company: it cannot be written here,\n"
+            "while updating a record of file 1 (gl_accounts).\n"
+            "Nothing was changed.  Reports that only read the books run here; to change them, open the company "
+            "where this user may write its folder (or have that right given), then try again.",
+            RecordErrorText(46, kOpUpdate, 1));
   Start("Enter");
   EXPECT_EQ(1, MsgRecordErrorPost(5, 1, 80, 3, 22, 0));
   Start("Enter");

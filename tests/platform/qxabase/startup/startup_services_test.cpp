@@ -72,7 +72,7 @@ TEST_F(StartupServicesTest, CompanyFolderCheck) {
       {"", 0, kCompanyPathEmpty},
       {"/" + std::string(143, 'x'), 0, kCompanyPathEmpty},
       {(root_ / "nowhere").string(), 0, kCompanyPathMissing},
-      {(root_ / "plain file").string(), 0, kCompanyPathMissing},
+      {(root_ / "plain file").string(), 0, kCompanyPathNotAFolder},
       {root_.string(), 0, kCompanyPathNoCompany},
       {other.string(), 0, kCompanyPathNoCompany},
   };

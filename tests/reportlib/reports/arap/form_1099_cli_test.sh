@@ -63,6 +63,21 @@ for want in "-n" "4" "page-left=18" "page-top=23" "page-right=18" "page-bottom=1
 done
 "$program/qxdump" "$work/company" form_1099_batches | grep -q "Pat Quinlan" || fail "the contact person was not kept"
 dump | diff -u "$work/before.json" - || fail "the 1096 changed the company beyond its batch"
+# A 1099 run that asked for its 1096 did its work only once the 1096 printed:
+# the 1096 screen left with Esc ends it with status 4, the batch kept as it
+# is (recorded, not transmitted).
+printf '%s\n' Enter Enter '"2023"' Enter '"600"' Enter '"Y"' Enter '"LEFT96"' F10 Esc Esc >"$work/left96.keys"
+status=0
+PATH="$work/bin:$PATH" QX_TODAY=2025-03-31 QX_KEYS="$work/left96.keys" QX_TRANSCRIPT="$work/left96.txt" \
+  XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" timeout 60 "$program/qxa15" "$work/company" \
+  /only /cmd:348 || status=$?
+grep -q "form start: 1096 Summary" "$work/left96.txt" || { cat "$work/left96.txt"; fail "the 1096 screen was not shown after the forms"; }
+[ "$status" -eq 4 ] || { cat "$work/left96.txt"; fail "a 1099 run whose 1096 was left: exit status $status, not 4"; }
+"$program/qxdump" "$work/company" form_1099_batches | python3 -c '
+import json, sys
+b = [x for x in json.load(sys.stdin)["files"]["form_1099_batches"] if x["name"].strip() == "LEFT96"]
+sys.exit(0 if b and b[0]["form1096"] == "N" else 1)' || fail "the batch of the run whose 1096 was left is not kept untransmitted"
+
 # Forms whose total a batch cannot hold (two vendors at the largest amount
 # the books keep): refused naming the batch, nothing printed or recorded,
 # and the command did not do its work (status 4).

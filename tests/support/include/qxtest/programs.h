@@ -12,11 +12,12 @@ namespace qxtest {
 
 // What a program tree is made of, as the build wrote it.
 struct ProgramFiles {
-  std::string qxa15;             // the main program
+  std::string qxa15;             // the starter of the main program
   std::string qxl15;             // the launcher
   std::string qxa3;              // the library laid out as libQxa-3.so (this build's, or a stand-in)
   std::string commonLibraries;   // "file=name|file=name": each shared library and its SONAME file name
   std::string version;           // the project's version, "15.0.0"
+  std::string qxa15Main;         // the main program the starter becomes
 };
 
 // The files of this build that the test's CMake named through
@@ -24,11 +25,11 @@ struct ProgramFiles {
 #ifdef QX_TREE_QXA15_FILE
 inline ProgramFiles BuiltProgramFiles() {
   return ProgramFiles{QX_TREE_QXA15_FILE, QX_TREE_QXL15_FILE, QX_TREE_QXA3_FILE, QX_TREE_COMMON_LIBRARIES,
-                      QX_TREE_VERSION};
+                      QX_TREE_VERSION, QX_TREE_QXA15_MAIN_FILE};
 }
 #endif
 
-// A program tree as `cmake --install` lays it out: program/ (qxa15, qxl15,
+// A program tree as `cmake --install` lays it out: program/ (qxa15, qxa15-main, qxl15,
 // libQxa-3.so, QXA4BASE with the base data of the source tree and the
 // screens library's version file, an empty QXACDICT) and common/ (the shared
 // libraries under their SONAME file names).  The files are copies, so that a
