@@ -182,13 +182,16 @@ int CustVendFillScreen(CustVendScreenCtx* ctx, bool start) {
     std::snprintf(text, sizeof text, "%d", static_cast<int>(p.dpdto));
     FieldSetText(form, kFieldDaysTo, text);
     FieldSetChoice(form, kFieldAgedBy, p.agedby == 'D' ? 1 : 2);
-    if (p.schedule) {
-      if (!start) ctx->schedule = *p.schedule;
-      AgingScheduleToScreen(form, &ctx->schedule, p.menuId, &ctx->scheduleShown);
-    }
   }
 
   CustVendMruHook(ctx, start);
+  // The aging periods are the company's schedule, not a user's choice: the
+  // screen shows the schedule as stored, over what a user's remembered
+  // fields held, so that accepting the screen untouched keeps it.
+  if (IsAging(p.menuId) && p.schedule) {
+    if (!start) ctx->schedule = *p.schedule;
+    AgingScheduleToScreen(form, &ctx->schedule, p.menuId, &ctx->scheduleShown);
+  }
 
   ctx->sortId = OptionTableValue(form, ctx->sortTable, kFieldSort);
   EnableRangeFieldsBySort(ctx);

@@ -1,6 +1,7 @@
 // Range criteria: setting the ends and testing values against them.
 #include "range_criteria.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -135,4 +136,19 @@ std::string ZipRangeEnd(const char* text) {
   if (zip.size() > kDash && zip[kDash] == '-') zip.erase(kDash, 1);
   while (!zip.empty() && zip.back() == ' ') zip.pop_back();
   return zip;
+}
+
+bool RangeMatchZip(const RangeCriterion& c, std::string_view value, int* pastEnd) {
+  *pastEnd = 0;
+  if (c.fromEmpty && c.toEmpty) return true;
+  const std::string zip = ZipRangeEnd(std::string(value).c_str());
+  if (!c.fromEmpty && oem::CompareText(zip, ZipRangeEnd(c.fromText)) < 0) return false;
+  if (c.toEmpty) return true;
+  const std::string to = ZipRangeEnd(c.toText);
+  if (oem::CompareText(std::string_view(zip).substr(0, to.size()), to) <= 0) return true;
+  // The first five characters are the same with the dash or without it.
+  constexpr std::size_t kLead = 5;
+  const std::size_t lead = std::min(kLead, to.size());
+  if (oem::CompareText(std::string_view(zip).substr(0, lead), std::string_view(to).substr(0, lead)) > 0) *pastEnd = 1;
+  return false;
 }
