@@ -48,6 +48,11 @@ inline constexpr int kRangeOk = 0;
 inline constexpr int kRangeFromAfterTo = 1;  // both ends given and from lies after to
 inline constexpr int kRangeBadValue = 2;     // an end is not a date or a number of the field's kind
 
+// The message that tells a result of RangeCriterionSet other than kRangeOk
+// on a screen: 13 for an end that is not a date, 1567 for one that is not a
+// number, 205 for a from after its to.
+int RangeResultMessage(int result, RangeKind kind);
+
 // Fills `criterion`: field id, caption (at most 40 characters), the two end
 // texts as given (null is empty; at most 40 characters each, a longer text
 // is cut at 40), their open flags, and for a date, amount or count field the

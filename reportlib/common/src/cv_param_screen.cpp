@@ -27,7 +27,6 @@ constexpr int kFormDirectory = 384;
 constexpr int kFormOther = 92;
 
 constexpr int kMsgInvalidDate = 13;
-constexpr int kMsgFromAfterTo = 205;
 
 // Fields.
 constexpr int kFieldSort = 1;
@@ -327,8 +326,7 @@ int ReadPair(CustVendScreenCtx* ctx, RangeCriterion* range, int id, int pair) {
   if (!toOpen) FieldGetText(form, pair + 1, to, sizeof to);
   const int result = SetRangeCriterion(ctx->params, range, id, fromOpen ? nullptr : from, toOpen ? nullptr : to);
   if (result == kRangeOk) return 0;
-  MsgShow(result == kRangeBadValue && CustVendFieldKind(id) == RangeKind::kDate ? kMsgInvalidDate : kMsgFromAfterTo,
-          1);
+  MsgShow(RangeResultMessage(result, CustVendFieldKind(id)), 1);
   FieldSetFocus(form, pair);
   return 0x80;
 }

@@ -52,6 +52,12 @@ std::string_view TextOf(const char (&field)[41]) { return std::string_view(field
 
 }  // namespace
 
+int RangeResultMessage(int result, RangeKind kind) {
+  constexpr int kMsgInvalidDate = 13, kMsgFromAfterTo = 205, kMsgNotANumber = 1567;
+  if (result != kRangeBadValue) return kMsgFromAfterTo;
+  return kind == RangeKind::kDate ? kMsgInvalidDate : kMsgNotANumber;
+}
+
 int RangeCriterionSet(RangeCriterion* c, int fieldId, const char* caption, RangeKind kind, const char* fromText,
                       const char* toText) {
   CopyText(c->caption, caption);

@@ -3,8 +3,6 @@
 // HTML file (or the transcript of a key script): both orders, ranges, the
 // quantities of each line, links, the saved run, the screen and clean ends.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,8 +209,8 @@ TEST_F(BackorderTest, EachLineShowsWhatWasOrderedShippedAndIsOnHand) {
 }
 
 // A quantity wider than its column is never shown cut: the HTML file shows
-// it whole, a page of fixed width fills the column with '*' and says so
-// under the report.
+// it whole, a page of fixed width (the preview) fills the column with '*'
+// and says so under the report.
 TEST_F(BackorderTest, AQuantityWiderThanItsColumnIsNeverCut) {
   Add("products", Product("P-BIG", 9999999999.99, 0));
   Add("customers", Json{{"code", "C100"}, {"name", "C100"}});
@@ -224,10 +222,9 @@ TEST_F(BackorderTest, AQuantityWiderThanItsColumnIsNeverCut) {
   for (const char* whole : {"1234567.1234", "1234566.1234", "9999999999.9900"})
     EXPECT_NE(std::string::npos, line.find(whole)) << line;
 
-  const std::string out = File("backorders.txt");
-  RunScripted("", [&] { return RunBackorderReport(("input='default' output='" + out + "'").c_str()); });
-  std::ifstream in(out);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The preview shows the pages as a printer does.
+  const Run run = RunScripted("", [] { return RunBackorderReport("input='default'"); });
+  const std::string& text = run.transcript;
   std::string row;
   for (std::istringstream lines(text); std::getline(lines, row);)
     if (row.find("I-2001") != std::string::npos) break;
