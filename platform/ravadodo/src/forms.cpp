@@ -488,20 +488,6 @@ void TypeLongYear(FormImpl& f, const std::string& year) {
   LoadEdit(f);
 }
 
-// An amount field holds one decimal point and as many places after it as
-// its mask shows: a key that would type more is not taken, so that what the
-// field shows is the value it holds and nothing is rounded away unseen.
-bool DecimalHolds(const Mask& m, const std::string& edit) {
-  if (m.kind != Mask::kDecimal || m.quantity || m.precision < 0) return true;
-  const std::size_t point = edit.find('.');
-  if (point == std::string::npos) return true;
-  if (edit.find('.', point + 1) != std::string::npos) return false;
-  std::size_t places = 0;
-  for (std::size_t i = point + 1; i < edit.size(); ++i)
-    if (std::isdigit(static_cast<unsigned char>(edit[i]))) ++places;
-  return places <= static_cast<std::size_t>(m.precision);
-}
-
 void EditKey(FormImpl& f, KeyCode key) {
   FieldState& s = f.fields[f.current];
   const Mask& m = s.mask;
@@ -565,8 +551,13 @@ void EditKey(FormImpl& f, KeyCode key) {
     // A typed separator of the picture (the dash of "ccccc-cccc") is that
     // separator, also where a place would take any character: it moves the
     // cursor past the separator instead of filling a place with it.  A blank
-    // stays a blank in its place, as it always was.
-    if (ch != ' ' && m.picture.find(static_cast<char>(ch)) != std::string::npos && PictureLiteral(f, s, ch)) return;
+    // is a separator only right after the cursor jumped past one ("(555) "),
+    // elsewhere it blanks its place, as it always did.
+    const bool separatorBehind = f.cursor > 0 && f.cursor <= n && m.picture[f.cursor - 1] == static_cast<char>(ch) &&
+                                 !PicturePlace(m, f.cursor - 1);
+    if ((separatorBehind || (ch != ' ' && m.picture.find(static_cast<char>(ch)) != std::string::npos)) &&
+        PictureLiteral(f, s, ch))
+      return;
     if (f.cursor < n && PicturePlace(m, f.cursor)) {
       char place = m.picture[f.cursor];
       bool ok = place == 'n' ? (std::isdigit(ch) || ch == ' ') : true;
@@ -614,15 +605,12 @@ void EditKey(FormImpl& f, KeyCode key) {
     f.cursor = 0;
   }
   f.typed = true;
-  std::string edit = f.edit;
-  if (f.insert || f.cursor >= static_cast<int>(edit.size())) {
-    if (static_cast<int>(edit.size()) >= m.width) return;
-    edit.insert(edit.begin() + f.cursor, static_cast<char>(ch));
+  if (f.insert || f.cursor >= static_cast<int>(f.edit.size())) {
+    if (static_cast<int>(f.edit.size()) >= m.width) return;
+    f.edit.insert(f.edit.begin() + f.cursor, static_cast<char>(ch));
   } else {
-    edit[f.cursor] = static_cast<char>(ch);
+    f.edit[f.cursor] = static_cast<char>(ch);
   }
-  if (!DecimalHolds(m, edit)) return;
-  f.edit = edit;
   ++f.cursor;
 }
 

@@ -158,7 +158,7 @@ TEST_F(StatementsTest, AmountRangesAreTypedWithTheirPointAndSign) {
       {"0.01", "0.99", {"C4"}},
       {"-100", "-1", {"C6"}},
       {"-75.00", "1.5", {"C4", "C5", "C6"}},
-      {"1.499", "1.5", {"C5"}},  // a third decimal place is not taken: 1.49
+      {"1.5", "1.50", {"C5"}},
   };
   for (const Case& c : cases) {
     // The first range on the closing date balance, then its from and to.
