@@ -474,7 +474,7 @@ void PrintCashDetailLines(CashJournalRun& run, const CashHeader& h) {
 // it has some.
 void PrintCashTranComments(CashJournalRun& run, const CashHeader& h) {
   if (!run.context.printComments) return;
-  run.comments.FormCashNoteName(h.transactionNumber);
+  run.comments.FormCashNoteName(h.journalCode, h.transactionNumber);
   if (!run.comments.NoteExist()) return;
   journals::PrintJournalComments(&run.report, &run.comments, &run.commentRows, Trim(h.transactionNumber), [&run] {
     if (run.report.lineCount >= run.report.pageLength) NewPage(run);

@@ -268,7 +268,8 @@ Number FormatColumn(const TagReportColumn& column) {
     case kColumnText:
       body = spec.conversion == 0 ? ReadText(column.value, spec) : FormatString(ReadText(column.value, spec), spec);
       break;
-    case kColumnNumberText: {
+    case kColumnNumberText:
+    case kColumnTextWhole: {
       // A number is read whole: a precision never cuts it ("2469 67/500" is
       // not "2469 67/50"); too wide for its field, it is told as such.
       const char* p = static_cast<const char*>(column.value);

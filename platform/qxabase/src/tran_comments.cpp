@@ -116,6 +116,10 @@ void CBaseRPTranComments::FormRPNoteName(const char* transactionNumber) {
   NameNote(NoteFileName(detailFileNo_ == 3 ? "AP" : "AR", transactionNumber));
 }
 
-void CBaseCashTranComments::FormCashNoteName(const char* transactionNumber) {
-  NameNote(NoteFileName("CA", transactionNumber));
+void CBaseCashTranComments::FormCashNoteName(const char* journalCode, const char* transactionNumber) {
+  char code[8] = {};
+  if (journalCode) std::memcpy(code, journalCode, strnlen(journalCode, 7));
+  NameNote(NoteFileName("CA", code, transactionNumber));
+  // Comments kept before the journal was part of the name.
+  if (!NoteExist()) NameNote(NoteFileName("CA", transactionNumber));
 }

@@ -1,5 +1,6 @@
 // Forms, fields, the input loop and grids.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -547,6 +548,16 @@ void EditKey(FormImpl& f, KeyCode key) {
       NextPlace(m, &f.cursor, 1);
     }
     f.typed = true;
+    // A typed separator of the picture (the dash of "ccccc-cccc") is that
+    // separator, also where a place would take any character: it moves the
+    // cursor past the separator instead of filling a place with it.  A blank
+    // is a separator only right after the cursor jumped past one ("(555) "),
+    // elsewhere it blanks its place, as it always did.
+    const bool separatorBehind = f.cursor > 0 && f.cursor <= n && m.picture[f.cursor - 1] == static_cast<char>(ch) &&
+                                 !PicturePlace(m, f.cursor - 1);
+    if ((separatorBehind || (ch != ' ' && m.picture.find(static_cast<char>(ch)) != std::string::npos)) &&
+        PictureLiteral(f, s, ch))
+      return;
     if (f.cursor < n && PicturePlace(m, f.cursor)) {
       char place = m.picture[f.cursor];
       bool ok = place == 'n' ? (std::isdigit(ch) || ch == ' ') : true;

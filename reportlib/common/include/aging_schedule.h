@@ -5,8 +5,9 @@
 // The customer aging report (menu 337) uses the customer set; every other
 // menu id the vendor set.  The customer/vendor screen shows the report's set
 // in fields 38 + 3i (label), 39 + 3i (from days) and 40 + 3i (to days),
-// i = 0..6, and the report stores the set back when it runs with another
-// set than the stored one.
+// i = 0..6, always as stored (a user's remembered fields never stand in for
+// them), and the report stores the set back only when the user changed it
+// on the screen.
 //
 // Periods must follow one another: either ascending (each from < to, and
 // each period beginning the day after the one before ends: 0-30, 31-60, ...)

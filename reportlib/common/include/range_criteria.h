@@ -48,6 +48,11 @@ inline constexpr int kRangeOk = 0;
 inline constexpr int kRangeFromAfterTo = 1;  // both ends given and from lies after to
 inline constexpr int kRangeBadValue = 2;     // an end is not a date or a number of the field's kind
 
+// The message that tells a result of RangeCriterionSet other than kRangeOk
+// on a screen: 13 for an end that is not a date, 1567 for one that is not a
+// number, 205 for a from after its to.
+int RangeResultMessage(int result, RangeKind kind);
+
 // Fills `criterion`: field id, caption (at most 40 characters), the two end
 // texts as given (null is empty; at most 40 characters each, a longer text
 // is cut at 40), their open flags, and for a date, amount or count field the
@@ -65,8 +70,18 @@ bool RangeMatchDate(const RangeCriterion& criterion, std::int32_t day, int* past
 bool RangeMatchAmount(const RangeCriterion& criterion, double amount, int* pastEnd);
 bool RangeMatchCount(const RangeCriterion& criterion, std::int32_t count, int* pastEnd);
 
-// A range end given for a zip code, as the zip codes it is compared with are
-// kept: the characters of its picture "ccccc-cccc" without the picture's
-// dash, blanks at the end dropped ("98370-" is 98370, "98370-1234" is
-// 983701234).  Null is "".
+// A zip code as ranges compare it: the characters of the picture
+// "ccccc-cccc" without the picture's dash, blanks at the end dropped
+// ("98370-" is 98370, "98370-1234" is 983701234).  A range end typed into the
+// picture and a zip kept with its dash or without it read the same.  Null
+// is "".
 std::string ZipRangeEnd(const char* text);
+
+// The test of a zip code (as the account keeps it, with its dash or
+// without) against a range of zip codes: both compared as ZipRangeEnd gives
+// them, and a "to" end covers every zip that begins with it, so that 98380
+// takes 98380-0001 and every other extension of 98380.  *pastEnd is set only
+// when the zip's first five characters lie beyond the "to" end's: a walk in
+// the order of the kept zips may stop there whether a zip keeps its dash or
+// not.
+bool RangeMatchZip(const RangeCriterion& criterion, std::string_view value, int* pastEnd);

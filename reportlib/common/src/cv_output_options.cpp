@@ -27,10 +27,8 @@ constexpr int kForm = 335;
 constexpr int kHelpTopic = 335;
 
 constexpr int kMsgInvalidDate = 13;
-constexpr int kMsgFromAfterTo = 205;
 constexpr int kMsgWhichText = 1103;
 constexpr int kMsgCopies = 1433;
-constexpr int kMsgNotANumber = 1567;
 constexpr int kTextRight = 41;
 
 // Fields.
@@ -458,8 +456,7 @@ int ReadRange(OptionsScreen* s, int section, RangeCriterion* c) {
     if (e->value == id) caption = e->caption;
   const int result = RangeCriterionSet(c, id, caption, KindOf(id), fromEnd, toOpen ? nullptr : toText);
   if (result == kRangeOk) return 0;
-  if (result == kRangeBadValue) MsgShow(KindOf(id) == RangeKind::kDate ? kMsgInvalidDate : kMsgNotANumber, 1);
-  else MsgShow(kMsgFromAfterTo, 1);
+  MsgShow(RangeResultMessage(result, KindOf(id)), 1);
   FieldSetFocus(form, from);
   return 0x20;
 }

@@ -27,7 +27,6 @@ constexpr int kFormDirectory = 384;
 constexpr int kFormOther = 92;
 
 constexpr int kMsgInvalidDate = 13;
-constexpr int kMsgFromAfterTo = 205;
 
 // Fields.
 constexpr int kFieldSort = 1;
@@ -182,13 +181,16 @@ int CustVendFillScreen(CustVendScreenCtx* ctx, bool start) {
     std::snprintf(text, sizeof text, "%d", static_cast<int>(p.dpdto));
     FieldSetText(form, kFieldDaysTo, text);
     FieldSetChoice(form, kFieldAgedBy, p.agedby == 'D' ? 1 : 2);
-    if (p.schedule) {
-      if (!start) ctx->schedule = *p.schedule;
-      AgingScheduleToScreen(form, &ctx->schedule, p.menuId, &ctx->scheduleShown);
-    }
   }
 
   CustVendMruHook(ctx, start);
+  // The aging periods are the company's schedule, not a user's choice: the
+  // screen shows the schedule as stored, over what a user's remembered
+  // fields held, so that accepting the screen untouched keeps it.
+  if (IsAging(p.menuId) && p.schedule) {
+    if (!start) ctx->schedule = *p.schedule;
+    AgingScheduleToScreen(form, &ctx->schedule, p.menuId, &ctx->scheduleShown);
+  }
 
   ctx->sortId = OptionTableValue(form, ctx->sortTable, kFieldSort);
   EnableRangeFieldsBySort(ctx);
@@ -324,8 +326,7 @@ int ReadPair(CustVendScreenCtx* ctx, RangeCriterion* range, int id, int pair) {
   if (!toOpen) FieldGetText(form, pair + 1, to, sizeof to);
   const int result = SetRangeCriterion(ctx->params, range, id, fromOpen ? nullptr : from, toOpen ? nullptr : to);
   if (result == kRangeOk) return 0;
-  MsgShow(result == kRangeBadValue && CustVendFieldKind(id) == RangeKind::kDate ? kMsgInvalidDate : kMsgFromAfterTo,
-          1);
+  MsgShow(RangeResultMessage(result, CustVendFieldKind(id)), 1);
   FieldSetFocus(form, pair);
   return 0x80;
 }

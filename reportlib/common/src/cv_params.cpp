@@ -175,6 +175,7 @@ bool CustVendFieldMatches(int* pastEnd, const records::CustVendRecord* r, const 
   *pastEnd = 0;
   const int id = c->fieldId;
   std::string_view text;
+  if (id == kCvFieldZipCode && TextValue(*r, id, &text)) return RangeMatchZip(*c, text, pastEnd);
   if (TextValue(*r, id, &text)) return RangeMatchText(*c, text, pastEnd);
   switch (id) {
     case kCvFieldLastSalesDate: return RangeMatchDate(*c, r->lastInvoiceDate, pastEnd);

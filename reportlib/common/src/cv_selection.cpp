@@ -325,7 +325,7 @@ bool CustVendCriterionMatches(const RangeCriterion* c, const CustVendSelectionRe
     case kSelVendorType: return RangeMatchText(*c, TextOf(r.vendorType), &pastEnd);
     case kSelBillingGroup: return RangeMatchText(*c, TextOf(r.billingGroup), &pastEnd);
     case kSelName: return RangeMatchText(*c, TextOf(r.name), &pastEnd);
-    case kSelZipCode: return RangeMatchText(*c, TextOf(r.zipCode), &pastEnd);
+    case kSelZipCode: return RangeMatchZip(*c, TextOf(r.zipCode), &pastEnd);
     case kSelAccount: return RangeMatchText(*c, TextOf(r.glAccount), &pastEnd);
     case kSelCreditLimit: return RangeMatchAmount(*c, r.creditLimit, &pastEnd);
     case kSelSalesDollars: return RangeMatchAmount(*c, r.grossAmounts[2], &pastEnd);

@@ -1,6 +1,7 @@
 // Range criteria: setting the ends and testing values against them.
 #include "range_criteria.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,12 @@ bool ParseCount(const char* text, std::int32_t* out) {
 std::string_view TextOf(const char (&field)[41]) { return std::string_view(field, strnlen(field, sizeof field)); }
 
 }  // namespace
+
+int RangeResultMessage(int result, RangeKind kind) {
+  constexpr int kMsgInvalidDate = 13, kMsgFromAfterTo = 205, kMsgNotANumber = 1567;
+  if (result != kRangeBadValue) return kMsgFromAfterTo;
+  return kind == RangeKind::kDate ? kMsgInvalidDate : kMsgNotANumber;
+}
 
 int RangeCriterionSet(RangeCriterion* c, int fieldId, const char* caption, RangeKind kind, const char* fromText,
                       const char* toText) {
@@ -135,4 +142,19 @@ std::string ZipRangeEnd(const char* text) {
   if (zip.size() > kDash && zip[kDash] == '-') zip.erase(kDash, 1);
   while (!zip.empty() && zip.back() == ' ') zip.pop_back();
   return zip;
+}
+
+bool RangeMatchZip(const RangeCriterion& c, std::string_view value, int* pastEnd) {
+  *pastEnd = 0;
+  if (c.fromEmpty && c.toEmpty) return true;
+  const std::string zip = ZipRangeEnd(std::string(value).c_str());
+  if (!c.fromEmpty && oem::CompareText(zip, ZipRangeEnd(c.fromText)) < 0) return false;
+  if (c.toEmpty) return true;
+  const std::string to = ZipRangeEnd(c.toText);
+  if (oem::CompareText(std::string_view(zip).substr(0, to.size()), to) <= 0) return true;
+  // The first five characters are the same with the dash or without it.
+  constexpr std::size_t kLead = 5;
+  const std::size_t lead = std::min(kLead, to.size());
+  if (oem::CompareText(std::string_view(zip).substr(0, lead), std::string_view(to).substr(0, lead)) > 0) *pastEnd = 1;
+  return false;
 }

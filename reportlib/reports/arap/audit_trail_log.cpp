@@ -563,7 +563,9 @@ void AuditTrailRun::BuildLayouts() {
   detail_[kEntityName] =
       MakeColumn(kColumnText, "%35.35s", kColumnX[kEntityName], selection_.entityName, kAlignLeft);
   detail_[kAction] = MakeColumn(kColumnText, "%10.10s", kColumnX[kAction], selection_.changeType, kAlignLeft);
-  detail_[kReference] = MakeColumn(kColumnText, "%26.26s", kColumnX[kReference], reference_, kAlignLeft);
+  // The record holds 40 characters where the page has room for 26: a longer
+  // reference is never cut, it is told as too wide (whole in HTML).
+  detail_[kReference] = MakeColumn(kColumnTextWhole, "%-26s", kColumnX[kReference], reference_, kAlignLeft);
 }
 
 void AuditTrailRun::Walk() {

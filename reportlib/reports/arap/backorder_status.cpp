@@ -430,10 +430,10 @@ void BackorderRun::BuildLayouts() {
   line_[kInvoiceDate] = MakeColumn(kColumnDate, "%-8s", kLineX[kInvoiceDate], &invoiceDate_);
   line_[kCustomer] = MakeColumn(kColumnText, "%-10.10s", kLineX[kCustomer], customer_);
   line_[kProduct] = MakeColumn(kColumnText, "%-14.14s", kLineX[kProduct], product_);
-  line_[kOrdered] = MakeColumn(kColumnText, "%11.11s", kLineX[kOrdered], ordered_);
-  line_[kShipped] = MakeColumn(kColumnText, "%11.11s", kLineX[kShipped], shipped_);
-  line_[kBackOrdered] = MakeColumn(kColumnText, "%11.11s", kLineX[kBackOrdered], backOrdered_);
-  line_[kOnHand] = MakeColumn(kColumnText, "%11.11s", kLineX[kOnHand], onHand_);
+  line_[kOrdered] = MakeColumn(kColumnNumberText, "%11s", kLineX[kOrdered], ordered_);
+  line_[kShipped] = MakeColumn(kColumnNumberText, "%11s", kLineX[kShipped], shipped_);
+  line_[kBackOrdered] = MakeColumn(kColumnNumberText, "%11s", kLineX[kBackOrdered], backOrdered_);
+  line_[kOnHand] = MakeColumn(kColumnNumberText, "%11s", kLineX[kOnHand], onHand_);
 }
 
 void BackorderRun::PageHeading() {

@@ -273,12 +273,18 @@ int AgingRun::Body() {
 
   std::snprintf(window_.reportId, sizeof window_.reportId, "%s", kReportId);
   const char* title = Receivables() ? " Receivables Aging Report " : " Payables Aging Report ";
+  const records::AgingSchedule read = schedule_;
   if (IsScreenOutput(params_.input)) {
     if (WinOpen(&window_, kWindowTop, kWindowLeft, kWindowRows, kWindowCols, 1, 1, ' ', title) != 0) return 0;
     if (CustVendParamScreen(&params_) != 0) return 0;
   }
-  // The schedule shown (or preset) is the company's from now on.
-  AgingScheduleRecord(&params_, true);
+  // Periods changed on the screen are the company's schedule from now on.
+  // A run that changed none writes nothing and ages by the schedule as
+  // stored now: the one read before the screen may be older than what
+  // another user has stored since.
+  const bool changed =
+      std::memcmp(AgingPeriodsOf(&read, menuId_), AgingPeriodsOf(&schedule_, menuId_), sizeof read.customerPeriods) != 0;
+  AgingScheduleRecord(&params_, changed);
   if (CustVendRunStart(&params_) != kStatusOk) return 0;
 
   if (SetReportDestination(&params_, &info_) != 0) return 0;

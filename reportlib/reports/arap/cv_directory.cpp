@@ -108,7 +108,10 @@ enum AccountColumn {
   kCode, kName, kPhone, kDepartment, kSales, kTermsText, kDiscountDays, kDueDays, kAccountType, kCreditLimit,
   kBalance, kAccountCount
 };
-constexpr int kAccountX[kAccountCount] = {0, 11, 52, 67, 73, 79, 84, 89, 99, 108, 120};
+// Each heading fits over its column with a blank before the next: "Person"
+// takes six places over the five of the salesperson, "Disc." five over the
+// four of the terms text.
+constexpr int kAccountX[kAccountCount] = {0, 11, 52, 67, 73, 80, 86, 91, 100, 108, 120};
 
 // The lines under the account and under an alternate address: a code
 // column, an address column, a phone column.
@@ -130,9 +133,9 @@ using HeadingRow = std::array<const char*, kAccountCount>;
 // clang-format off
 constexpr HeadingRow kHeading1         = {"Code",    "",                     "Phone No. 1", "",      "",       "Terms", "",     "",         "Acct.", "Credit", ""};
 constexpr HeadingRow kCustomerHeading2 = {"",        "",                     "Phone No. 2", "Dept.", "Sales",  "",      "",     "",         "",      "",       ""};
-constexpr HeadingRow kCustomerHeading3 = {"Account", "Name/Contact/Address", "Fax No.",     "",      "Person", "Disc.", "Days", "Due Days", "Type",  "Limit",  "Balance"};
+constexpr HeadingRow kCustomerHeading3 = {"Account", "Name/Contact/Address", "Fax No.",     "Tax",   "Person", "Disc.", "Days", "Due Days", "Type",  "Limit",  "Balance"};
 constexpr HeadingRow kVendorHeading2   = {"",        "",                     "Phone No. 2", "Terr.", "Vendor", "",      "",     "",         "",      "",       ""};
-constexpr HeadingRow kVendorHeading3   = {"Account", "Name/Contact/Address", "Fax No.",     "",      "Type",   "Disc.", "Days", "Due Days", "Type",  "Limit",  "Balance"};
+constexpr HeadingRow kVendorHeading3   = {"Account", "Name/Contact/Address", "Fax No.",     "Tax",   "Type",   "Disc.", "Days", "Due Days", "Type",  "Limit",  "Balance"};
 // clang-format on
 
 // Columns whose values are right-aligned carry their captions the same way.

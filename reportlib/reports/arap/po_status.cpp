@@ -444,9 +444,9 @@ void POStatusRun::BuildLayouts() {
   row_[kItem] = MakeColumn(kColumnText, "%-26.26s", kColumnX[kItem], item_);
   row_[kDate] = MakeColumn(kColumnDate, "%-12s", kColumnX[kDate], &date_);
   row_[kVendor] = MakeColumn(kColumnText, "%-14.14s", kColumnX[kVendor], vendor_);
-  row_[kOrdered] = MakeColumn(kColumnText, "%11.11s", kColumnX[kOrdered], ordered_);
-  row_[kReceived] = MakeColumn(kColumnText, "%11.11s", kColumnX[kReceived], received_);
-  row_[kBackordered] = MakeColumn(kColumnText, "%11.11s", kColumnX[kBackordered], backordered_);
+  row_[kOrdered] = MakeColumn(kColumnNumberText, "%11s", kColumnX[kOrdered], ordered_);
+  row_[kReceived] = MakeColumn(kColumnNumberText, "%11s", kColumnX[kReceived], received_);
+  row_[kBackordered] = MakeColumn(kColumnNumberText, "%11s", kColumnX[kBackordered], backordered_);
 }
 
 void POStatusRun::BuildHeadingTexts() {

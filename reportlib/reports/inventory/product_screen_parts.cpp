@@ -47,9 +47,7 @@ int ReadRangePair(Form* form, const ProductReportParams* params, RangeCriterion*
   const int result =
       SetProductRangeCriterion(params, range, fileNo, id, fromOpen ? nullptr : from, toOpen ? nullptr : to);
   if (result == kRangeOk) return 0;
-  MsgShow(result == kRangeBadValue && ProductFieldKind(fileNo, id) == RangeKind::kDate ? kMsgInvalidDate
-                                                                                         : kMsgFromAfterTo,
-          1);
+  MsgShow(RangeResultMessage(result, ProductFieldKind(fileNo, id)), 1);
   FieldSetFocus(form, pair);
   return 0x80;
 }

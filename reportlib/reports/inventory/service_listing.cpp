@@ -45,8 +45,6 @@ constexpr int kFormNumber = 351;
 // The selection window: row 5, column 16, 14 rows by 63 columns.
 constexpr int kWindowTop = 5, kWindowLeft = 16, kWindowRows = 14, kWindowCols = 63;
 
-constexpr int kMsgInvalidDate = 13;
-constexpr int kMsgFromAfterTo = 205;
 
 // Service fields a criterion can name (the field dictionary's numbers of
 // the services table).
@@ -340,7 +338,7 @@ int ReadPair(ScreenCtx* ctx, RangeCriterion* range, int id, const char* caption,
   const int result = RangeCriterionSet(range, id, caption, KindOf(id), fromOpen ? nullptr : TrimText(from).c_str(),
                                        toOpen ? nullptr : TrimText(to).c_str());
   if (result == kRangeOk) return 0;
-  MsgShow(result == kRangeBadValue && KindOf(id) == RangeKind::kDate ? kMsgInvalidDate : kMsgFromAfterTo, 1);
+  MsgShow(RangeResultMessage(result, KindOf(id)), 1);
   FieldSetFocus(form, pair);
   return 0x20;
 }

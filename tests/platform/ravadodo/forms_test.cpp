@@ -273,6 +273,28 @@ TEST_F(FormTest, DatesTypedWithTheirSeparators) {
   }
 }
 
+// A separator typed into a picture is the picture's own separator, in places
+// that take any character as in places of digits; what is typed after it
+// fills the places after it.
+TEST_F(FormTest, PictureSeparatorsTypedAreAbsorbed) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"ccccc-cccc", "98370-1000", "98370-1000"}, {"ccccc-cccc", "983701000", "98370-1000"},
+      {"ccccc-cccc", "98370-", "98370-    "},    {"ccccc-cccc", "V6B 3K9", "V6B 3-K9  "},
+      {"ccccc-cccc", "9837-12", "9837 -12  "},   {"(nnn) nnn-nnnn", "(555) 123-4567", "(555) 123-4567"},
+      {"(nnn) nnn-nnnn", "5551234567", "(555) 123-4567"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TagFormField> t = {Field(1, 1, 20, c.mask, "Field")};
+    EXPECT_EQ(0, Run(std::string("\"") + c.typed + "\" F10", t)) << c.typed;
+    EXPECT_EQ(c.shown, FieldText(&form_, 1)) << c.mask << " typed " << c.typed;
+    TearDown();
+  }
+}
+
 // Code page 437 draws pictures in the place of its control codes: ← of Esc,
 // ○ of Tab, ♪ of Enter, ◘ of Backspace, • of the bell, § and ⌂ of others.
 // Typed, such a character is refused, as a letter the code page lacks is,

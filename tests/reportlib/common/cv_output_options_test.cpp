@@ -265,7 +265,8 @@ TEST_F(OutputOptionsTest, F7AndF9StoreTheLayoutAndTheFormSettings) {
 // Each masked range field of the screen, typed as the user types it: an
 // account whose value equals an end of the range is chosen, one below the
 // "from" or above the "to" is not.  A zip code compares as the characters of
-// its mask, without the dash: "98370-" is the five-digit 98370.
+// its mask, without the dash: "98370-" is the five-digit 98370, and a
+// five-digit "to" takes that zip's extensions.
 TEST_F(OutputOptionsTest, EveryMaskedRangeTakesTheAccountsAtBothOfItsEnds) {
   UseFixtureFile(QX_SOURCE_DIR "/tests/reportlib/common/fixtures/ranges.json");
   struct Case {
@@ -276,7 +277,7 @@ TEST_F(OutputOptionsTest, EveryMaskedRangeTakesTheAccountsAtBothOfItsEnds) {
     std::vector<std::string> chosen;
   };
   const Case cases[] = {
-      {"one zip code", "Z", "98370", "98370", {"Z3"}},
+      {"one zip code with its extensions", "Z", "98370", "98370", {"Z3", "Z5"}},
       {"zip codes from the lowest to the highest", "Z", "98346", "98371", {"Z1", "Z2", "Z3", "Z5", "Z4"}},
       {"a zip code of nine digits", "Z", "983701234", "983701234", {"Z5"}},
       {"zip codes from one on", "Z", "98347", "", {"Z2", "Z3", "Z5", "Z4"}},

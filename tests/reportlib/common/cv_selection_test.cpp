@@ -2,6 +2,7 @@
 // pair of criteria chooses and in what order, the selection file of
 // computed values, the " Record Selection " list driven by a key script,
 // and the selection let go on every way out.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,41 @@ TEST_F(SelectionTest, CriteriaChooseTheAccountsInTheOrderOfTheirField) {
     if (c.file) {
       EXPECT_NE(0, BtrvFileExists(selectionPath_.c_str())) << c.name << ": the selection file is left";
     }
+  }
+}
+
+// Zip codes kept with their four-digit extension, with the dash or without
+// it, lie in the ranges that hold them; the range ends come as the screen's
+// picture gives them.  A five-digit "to" takes that zip's extensions.
+class ZipSelectionTest : public SelectionTest {
+ protected:
+  void SetUp() override {
+    qxtest::CompanyTest::SetUp();
+    UseFixtureFile(QX_SOURCE_DIR "/tests/reportlib/common/fixtures/zip_plus_four.json");
+  }
+};
+
+TEST_F(ZipSelectionTest, ZipPlusFourCodesLieInTheRangesThatHoldThem) {
+  struct Case {
+    const char* name;
+    Criterion first, second;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {
+      {"extensions 1000 to 2000", {kSelZipCode, "98370-1000", "98370-2000"}, {kSelCode}, {"B200"}},
+      {"five digits to five digits", {kSelZipCode, "98370-", "98380-"}, {kSelCode},
+       {"A100", "B200", "C300", "D400", "E500"}},
+      {"one zip and its extensions", {kSelZipCode, "98380", "98380"}, {kSelCode}, {"D400", "E500"}},
+      {"from an extension on", {kSelZipCode, "98370-2000"}, {kSelCode}, {"C300", "D400", "E500", "F600"}},
+      {"up to an extension", {kSelZipCode, "", "98370-2000"}, {kSelCode}, {"A100", "B200"}},
+      // Ranked by zip code, the walk in the zips' order stops after the range.
+      {"code ranked by zip code", {kSelCode}, {kSelZipCode, "98370-", "98370-"}, {"A100", "B200", "C300"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> codes;
+    for (const Chosen& x : Choose(c.first, c.second)) codes.push_back(x.code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(c.codes, codes) << c.name;
   }
 }
 

@@ -169,6 +169,42 @@ TEST(CustVendFields, EachFieldIsTestedWhereTheRecordKeepsIt) {
   }
 }
 
+// The directory and the aging take a zip kept with its extension, with the
+// dash or without it, into the ranges that hold it; a walk in the zips'
+// order stops only once the first five characters lie beyond the "to".
+TEST(CustVendFields, ZipCodesWithTheirExtensionsLieInTheRangesThatHoldThem) {
+  CustVendReportParams p{};
+  p.menuId = kMenuCustomerDirectory;
+  const struct {
+    const char* zip;
+    const char* from;
+    const char* to;
+    bool match;
+    int pastEnd;
+  } cases[] = {
+      {"98370-1234", "98370-1000", "98370-2000", true, 0},
+      {"983701234", "98370-1000", "98370-2000", true, 0},
+      {"98370-2500", "98370-1000", "98370-2000", false, 0},
+      {"98370-0999", "98370-1000", "98370-2000", false, 0},
+      {"98380-0001", "98370-", "98380-", true, 0},
+      {"983800001", "98370", "98380", true, 0},
+      {"98380", "98370-", "98380-", true, 0},
+      {"98381", "98370-", "98380-", false, 1},
+      {"98370", "98370-0001", nullptr, false, 0},
+      {"98370-0001", nullptr, "98370-", true, 0},
+  };
+  for (const auto& c : cases) {
+    records::CustVendRecord r{};
+    records::SetText(r.zipCode, c.zip);
+    RangeCriterion criterion{};
+    ASSERT_EQ(kRangeOk, SetRangeCriterion(&p, &criterion, kCvFieldZipCode, c.from, c.to));
+    int pastEnd = -1;
+    EXPECT_EQ(c.match, CustVendFieldMatches(&pastEnd, &r, &criterion)) << c.zip << " in " << (c.from ? c.from : "")
+                                                                          << " to " << (c.to ? c.to : "");
+    EXPECT_EQ(c.pastEnd, pastEnd) << c.zip;
+  }
+}
+
 TEST(ZipRangeEnd, IsTheDigitsOfTheMaskWithoutItsDash) {
   EXPECT_EQ("98370", ZipRangeEnd("98370-"));
   EXPECT_EQ("983701234", ZipRangeEnd("98370-1234"));

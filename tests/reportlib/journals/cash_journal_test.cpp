@@ -268,6 +268,52 @@ TEST_F(CashJournalTest, CommentsFollowTheirTransactionsLines) {
   EXPECT_EQ(std::vector<std::string>(at, at + std::min<std::ptrdiff_t>(5, block.end() - at)), expected) << report;
 }
 
+// Receipts and disbursements number their transactions each on its own: a
+// comment belongs to its journal's transaction only.  CR 1002 (reference
+// "Deposit") and CD 1002 (reference "Entered") are both in March; comments
+// kept under the name without the journal are read where none has the new
+// name.
+TEST_F(CashJournalTest, CommentsAreKeyedByJournalAndNumber) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // name, text
+    std::vector<std::string> shown;                          // "<journal> <comment>" in the report's order
+  };
+  const Case cases[] = {
+      {"a receipt's comment", {{"CA_CR_1002.txt", "Receipt note\n"}}, {"CR Receipt note"}},
+      {"one comment each",
+       {{"CA_CR_1002.txt", "Receipt note\n"}, {"CA_CD_1002.txt", "Payment note\n"}},
+       {"CR Receipt note", "CD Payment note"}},
+      {"the old name where no new one exists",
+       {{"CA_1002.txt", "Old note\n"}, {"CA_CD_1002.txt", "Payment note\n"}},
+       {"CR Old note", "CD Payment note"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadFixture({{"cash_headers", Json::array({Header("CD", "1002", 'M', 'P', 'G', "6300", 40)})},
+                 {"cash_lines", Json::array({Line("CD", "1002", 40, 0, "6300")})}});
+    fs::remove_all(company_ + "/comments");
+    for (const auto& [name, text] : c.files) WriteComments(name, text);
+    // Mode, journal date, then "Print comments": Yes.
+    const std::string report = PreviewText(RunJournal("Enter Enter Space F10"));
+    const std::vector<std::string> lines = Lines(report);
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+      if (lines[i].find("Transaction Comments:  1002") == std::string::npos) continue;
+      std::string journal = "?";
+      for (std::size_t j = i; j-- > 0;) {
+        if (lines[j].find(TranNo("1002")) == std::string::npos) continue;
+        journal = lines[j].find("Deposit") != std::string::npos   ? "CR"
+                  : lines[j].find("Entered") != std::string::npos ? "CD"
+                                                                  : "?";
+        break;
+      }
+      shown.push_back(journal + " " + Trimmed(lines[i + 2]));
+    }
+    EXPECT_EQ(shown, c.shown) << report;
+  }
+}
+
 TEST_F(CashJournalTest, AHeaderInUseStaysUnstampedAndIsToldOnceAfterTheReport) {
   LoadFixture();
   BtrvHandle other = 0;

@@ -65,7 +65,7 @@ TEST_F(JournalServicesTest, CommentsAreReadLineByLine) {
   EXPECT_FALSE(receivables.NoteExist());
 
   CBaseCashTranComments cash;
-  cash.FormCashNoteName("5");
+  cash.FormCashNoteName("CR     ", "5");
   EXPECT_FALSE(cash.NoteExist());
 }
 

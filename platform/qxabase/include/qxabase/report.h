@@ -102,6 +102,10 @@ enum ReportColumnKind : std::uint8_t {
                           // a merged amount): placed in its field (`width`, else the format's) as
                           // a number is, never cut by a precision, and one wider than its field
                           // is a number too wide (ReportWriteColumns)
+  kColumnTextWhole = 23,  // const char*: a text never shown cut: placed in its field as
+                          // kColumnNumberText is, and one wider than its field is told as a number
+                          // too wide is (a page of fixed width fills the field with '*' and says
+                          // so under the report, the HTML file shows the text whole)
 };
 
 // How a column's text sits in its field (`TagReportColumn::align`).  The

@@ -7,7 +7,7 @@
 //   general ledger   GL_<journal code>_<transaction number>.txt   (CBaseGLTranComments)
 //   receivables      AR_<transaction number>.txt                  (CBaseRPTranComments, file 6)
 //   payables         AP_<transaction number>.txt                  (CBaseRPTranComments, file 3)
-//   cash             CA_<transaction number>.txt                  (CBaseCashTranComments)
+//   cash             CA_<journal code>_<transaction number>.txt   (CBaseCashTranComments)
 // Codes and numbers are taken without the blanks around them; a character
 // other than a letter, a digit or '-' is written as '%' and its two hex
 // digits ("2025/7" -> "2025%2F7"), so that a name never leaves the folder.
@@ -95,9 +95,14 @@ class CBaseRPTranComments : public CBaseTranComments {
   int detailFileNo_;
 };
 
-// Comments of a cash transaction (files 18/17).
+// Comments of a cash transaction (files 18/17).  Receipts and disbursements
+// number their transactions each on its own, so the journal is part of the
+// name, as it is for the general ledger.
 class CBaseCashTranComments : public CBaseTranComments {
  public:
-  // Names transaction `transactionNumber` (at most 11 bytes read).
-  void FormCashNoteName(const char* transactionNumber);
+  // Names the transaction of journal `journalCode` ("CR", "CD") numbered
+  // `transactionNumber` (at most 7 and 11 bytes read).  Where that file does
+  // not exist, the name without the journal (CA_<transaction number>.txt),
+  // under which comments were kept before, is named instead.
+  void FormCashNoteName(const char* journalCode, const char* transactionNumber);
 };

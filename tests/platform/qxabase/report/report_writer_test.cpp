@@ -286,6 +286,54 @@ TEST_F(ReportWriterTest, AnAmountTooWideForItsColumnIsNeverShownRounded) {
   }
 }
 
+// A text that must never be shown cut (a reference the record holds longer
+// than its column) is told as an amount too wide is: '*' on a page of fixed
+// width, whole in the HTML file; one that fits stays as it is.
+TEST_F(ReportWriterTest, ATextThatMustNotBeCutIsToldAsTooWide) {
+  struct Case {
+    const char* name;
+    const char* reference;
+    const char* text;  // shown on a page of fixed width
+    const char* html;  // shown in the HTML file
+  };
+  const Case cases[] = {
+      {"a text that fits", "PAP-A4-500", "PAP-A4-500", "PAP-A4-500"},
+      {"a text as wide as its field", "Product PAP-A4", "Product PAP-A4", "Product PAP-A4"},
+      {"a longer text", "Product PAP-A4-500 price changed", "**************", "Product PAP-A4-500 price changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(html ? "HTML" : "text");
+      const std::string path = dir_.File(html ? "texts.htm" : "texts.txt");
+      info_ = TagRepInfo{};
+      info_.destinationGiven = 1;
+      info_.destination = html ? kDestHtmlFile : kDestTextFile;
+      info_.reportPage = 1;
+      std::snprintf(info_.filePath, sizeof info_.filePath, "%s", path.c_str());
+      ASSERT_EQ(ReportOpen(&info_, "Texts"), 1);
+      TagReportColumn line[] = {
+          Column(kColumnText, "%-6s", 0, "A-1"),
+          Column(kColumnTextWhole, "%-14s", 7, c.reference),
+          TagReportColumn{},
+      };
+      line[1].align = kAlignLeft;
+      ReportWriteColumns(&info_, line, 1);
+      ASSERT_EQ(ReportClose(&info_), 0);
+      std::string all;
+      if (html) {
+        for (const std::string& l : qxtest::ReadHtmlReport(path).lines) all += l + "\n";
+      } else {
+        all = ReadAll(path);
+      }
+      const std::string shown = std::string("A-1    ") + (html ? c.html : c.text);
+      EXPECT_NE(all.find(shown), std::string::npos) << all;
+      EXPECT_EQ(all.find("Product PAP-A4-500 price c\n"), std::string::npos) << "never cut: " << all;
+      EXPECT_EQ(all.find("too wide") != std::string::npos, !html && std::strcmp(c.text, c.html) != 0) << all;
+    }
+  }
+}
+
 TEST_F(ReportWriterTest, EarlierPagesFollowTheWidthAndPageCountOfTheWholeReport) {
   // The pages before the last are kept aside as they are finished; when the
   // run is rendered, a title centred on the first page stands over the

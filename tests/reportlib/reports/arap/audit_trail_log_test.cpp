@@ -182,6 +182,19 @@ TEST_F(AuditTrailLogTest, EachLineShowsTheEntryWithItsEntityAndChangeNames) {
   }
 }
 
+// The record holds a reference of 40 characters where the column has room
+// for 26: a longer one is never printed cut.  The preview fills the column
+// with '*' and says so under the report.
+TEST_F(AuditTrailLogTest, AReferenceLongerThanItsColumnIsNeverCut) {
+  Add("audit_log", Record({1, "ANNE", 3, 1, 9 * 3600, 43, 2, "Product PAP-A4-500 price changed"}));
+  Add("audit_log", Record({2, "ANNE", 3, 2, 9 * 3600, 43, 2, "Product PAP-A4-500 price c"}));
+  const Run run = RunLog("F10 Esc");
+  const Preview r = OnlyPreview(run.transcript, "Audit Trail Log");
+  EXPECT_EQ((std::vector<std::string>{std::string(26, '*'), "Product PAP-A4-500 price c"}), References(r))
+      << run.transcript;
+  EXPECT_TRUE(r.Contains("too wide for its column")) << run.transcript;
+}
+
 TEST_F(AuditTrailLogTest, NothingSelectedShowsItsMessageAndNoReport) {
   const struct {
     const char* what;

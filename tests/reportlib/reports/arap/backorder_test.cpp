@@ -3,6 +3,7 @@
 // HTML file (or the transcript of a key script): both orders, ranges, the
 // quantities of each line, links, the saved run, the screen and clean ends.
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,33 @@ TEST_F(BackorderTest, EachLineShowsWhatWasOrderedShippedAndIsOnHand) {
   EXPECT_EQ(first + 1, second);
   EXPECT_EQ("", r.lines[static_cast<std::size_t>(first - 1)]);
   EXPECT_EQ("", r.lines[static_cast<std::size_t>(second + 1)]);
+}
+
+// A quantity wider than its column is never shown cut: the HTML file shows
+// it whole, a page of fixed width (the preview) fills the column with '*'
+// and says so under the report.
+TEST_F(BackorderTest, AQuantityWiderThanItsColumnIsNeverCut) {
+  Add("products", Product("P-BIG", 9999999999.99, 0));
+  Add("customers", Json{{"code", "C100"}, {"name", "C100"}});
+  Add("back_orders", BackOrder("I-2001", "P-BIG", "C100", 1234567.1234, 1));
+  const HtmlReport r = RunReport("input='default'");
+  const int i = FindLine(r, "I-2001");
+  ASSERT_GE(i, 0) << r.html;
+  const std::string& line = r.lines[static_cast<std::size_t>(i)];
+  for (const char* whole : {"1234567.1234", "1234566.1234", "9999999999.9900"})
+    EXPECT_NE(std::string::npos, line.find(whole)) << line;
+
+  // The preview shows the pages as a printer does.
+  const Run run = RunScripted("", [] { return RunBackorderReport("input='default'"); });
+  const std::string& text = run.transcript;
+  std::string row;
+  for (std::istringstream lines(text); std::getline(lines, row);)
+    if (row.find("I-2001") != std::string::npos) break;
+  ASSERT_NE(std::string::npos, row.find("I-2001")) << text;
+  EXPECT_EQ(std::string(kQuantityWidth, '*'), row.substr(kOrderedX, kQuantityWidth)) << row;
+  EXPECT_EQ(std::string(kQuantityWidth, '*'), row.substr(kOnHandX, kQuantityWidth)) << row;
+  EXPECT_EQ(std::string::npos, row.find("1234567.123")) << "never a shorter number: " << row;
+  EXPECT_NE(std::string::npos, text.find("too wide for their columns")) << text;
 }
 
 TEST_F(BackorderTest, LinesLinkToTheInvoiceTheCustomerAndTheProduct) {

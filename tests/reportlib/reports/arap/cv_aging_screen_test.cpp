@@ -158,6 +158,33 @@ TEST_F(AgingScreenTest, AValidScheduleChangeIsStoredForItsOwnSet) {
       << "the vendor set is written back unchanged";
 }
 
+// The schedule is the company's: one user's remembered periods never write
+// back over what another user stored.  Anne runs the report; Bob changes
+// period 1's and period 2's captions and runs it; Anne's next run, F10
+// alone, shows and keeps Bob's schedule.
+TEST_F(AgingScreenTest, OneUsersRememberedPeriodsNeverUndoTheCompanysSchedule) {
+  User("ANNE");
+  Screen(337, "F10 Esc");
+  // Period 1's caption is the twelfth field down from field 1, period 2's
+  // the fifteenth.
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "Down ";
+  keys += "\"Recent\" Down Down Down \"Month two\" F10 Esc";
+  User("BOB");
+  const Run bob = Screen(337, keys);
+  EXPECT_TRUE(bob.messages.empty()) << bob.transcript;
+  ASSERT_EQ("Recent", std::string(StoredSchedule().customerPeriods[0].label));
+  ASSERT_EQ("Month two", std::string(StoredSchedule().customerPeriods[1].label));
+
+  User("ANNE");
+  const Run anne = Screen(337, "F10 Esc");
+  EXPECT_NE(std::string::npos, StartScreen(anne).find("Recent")) << StartScreen(anne);
+  const records::AgingSchedule after = StoredSchedule();
+  EXPECT_EQ("Recent", std::string(after.customerPeriods[0].label));
+  EXPECT_EQ("Month two", std::string(after.customerPeriods[1].label));
+  EXPECT_NE(std::string::npos, anne.transcript.find("Month two")) << "the run ages by the stored schedule";
+}
+
 TEST_F(AgingScreenTest, AcceptingTheScheduleUntouchedStoresItAsItWas) {
   // A first period reaching 9999 days ahead (items not yet due), and a last
   // one beyond the days a user may type.

@@ -22,8 +22,8 @@ namespace listingtest {
 namespace {
 
 // Print columns of the account line.
-constexpr int kNameX = 11, kPhoneX = 52, kDeptX = 67, kSalesX = 73, kTermsX = 79, kDiscX = 84, kDueX = 89,
-              kTypeX = 99, kLimitX = 108, kBalanceX = 120;
+constexpr int kNameX = 11, kPhoneX = 52, kDeptX = 67, kSalesX = 73, kTermsX = 80, kDiscX = 86, kDueX = 91,
+              kTypeX = 100, kLimitX = 108, kBalanceX = 120;
 // The count of the subtotal and total lines.
 constexpr int kCountX = 32;
 
@@ -266,6 +266,31 @@ TEST_F(DirectoryTest, AnAccountShowsItsTermsAddressPhonesAndContact) {
   EXPECT_EQ("", r.lines[static_cast<std::size_t>(i + 4)]) << "an empty line after the account";
   EXPECT_TRUE(r.Contains("Customer Directory"));
   EXPECT_GE(FindLine(r, "Account", "Name/Contact/Address"), 0) << "the column headings";
+}
+
+// Each caption of the three heading rows stands over its column, a blank
+// between it and the next.
+TEST_F(DirectoryTest, EveryHeadingStandsApartOverItsColumn) {
+  Add("customers", Customer("C100", "Acme Supply", Json::object()));
+  const HtmlReport r = RunReport(338, "input='default'");
+  const int row3 = FindLine(r, "Account", "Name/Contact/Address");
+  ASSERT_GE(row3, 1) << r.html;
+  const struct {
+    int row;
+    int x;
+    int width;
+    const char* caption;
+  } cases[] = {
+      {row3 - 2, kTermsX, 5, "Terms"}, {row3 - 1, kDeptX, 5, "Dept."}, {row3 - 1, kSalesX, 6, "Sales"},
+      {row3, kDeptX, 5, "Tax"},        {row3, kSalesX, 6, "Person"},   {row3, kTermsX, 5, "Disc."},
+      {row3, kDiscX, 4, "Days"},       {row3, kDueX, 8, "Due Days"},  {row3, kTypeX, 7, "Type"},
+  };
+  for (const auto& c : cases) {
+    const std::string& line = r.lines[static_cast<std::size_t>(c.row)];
+    EXPECT_EQ(c.caption, r.Cell(c.row, c.x, c.width)) << line;
+    EXPECT_EQ(' ', c.x > 0 && static_cast<std::size_t>(c.x) <= line.size() ? line[static_cast<std::size_t>(c.x) - 1] : ' ')
+        << c.caption << " runs into what stands before it: " << line;
+  }
 }
 
 TEST_F(DirectoryTest, TermsDaysOfNinetyNineShowLastOnlyUnderDayTerms) {

@@ -246,6 +246,24 @@ TEST_F(POStatusTest, EachRangeAndChoiceListsTheOpenLinesWithQuantitiesThatFoot) 
   }
 }
 
+// A quantity wider than its column is never shown cut: the preview fills
+// the column with '*' and says so under the report.
+TEST_F(POStatusTest, AQuantityWiderThanItsColumnIsNeverCut) {
+  Add("order_headers", Json{{"typeLetter", "O"}, {"transactionNumber", "PO-2001"}, {"custVendCode", "HARDLINE"},
+                            {"closedFlag", "N"}, {"postedFlag", "N"}, {"date", Date(2025, 3, 5)}});
+  Add("order_lines", Json{{"typeLetter", "O"}, {"transactionNumber", "PO-2001"}, {"sequence", 1}, {"lineKind", 1},
+                          {"item", "DRL-18V"}, {"quantityDecimals", 2}, {"receiptLink", 0},
+                          {"secondQuantity", 123456789.12}, {"quantity", 2}});
+  const Run run = RunReport(Keys("03/01/25", "03/31/25", false, false));
+  const Preview r = OnlyPreview(run.transcript, "Purchase Orders Status");
+  const std::vector<Row> rows = RowsOf(r);
+  ASSERT_EQ(1u, rows.size()) << run.transcript;
+  EXPECT_EQ(std::string(kQuantityWidth, '*'), rows[0].ordered) << rows[0];
+  EXPECT_EQ(std::string(kQuantityWidth, '*'), rows[0].backordered) << rows[0];
+  EXPECT_EQ("2.00", rows[0].received) << rows[0];
+  EXPECT_TRUE(r.Contains("too wide for their columns")) << run.transcript;
+}
+
 TEST_F(POStatusTest, TheScreenOpensOnThisPeriodWithoutReceivedLinesAndWithReceipts) {
   AddOrders();
   const Run run = RunReport("F10 Esc");

@@ -135,6 +135,45 @@ TEST_F(StatementsTest, EachRunWritesItsGoldenText) {
   }
 }
 
+// An amount range is typed as amounts are: with its decimal point and its
+// sign.  C4 owes 0.50, C5 1.50, C6 is owed 75.00; C1 owes 218.00.
+TEST_F(StatementsTest, AmountRangesAreTypedWithTheirPointAndSign) {
+  struct Item {
+    const char* code;
+    const char* type;
+    double amount;
+  };
+  const Item items[] = {{"C4", "I", 0.50}, {"C5", "I", 1.50}, {"C6", "I", 20.00}, {"C6", "C", 95.00}};
+  for (const Item& i : items)
+    Add("ar_open_invoices", Json{{"code", i.code}, {"invoiceNumber", std::string("A-") + i.code}, {"precedence", "1"},
+                                 {"lineType", i.type}, {"status", "P"}, {"invoiceDate", "2025-03-01"},
+                                 {"dueDate", "2025-03-01"}, {"amount", i.amount}});
+  WriteCompany();
+  struct Case {
+    const char* from;
+    const char* to;
+    std::vector<std::string> accounts;
+  };
+  const Case cases[] = {
+      {"0.01", "0.99", {"C4"}},
+      {"-100", "-1", {"C6"}},
+      {"-75.00", "1.5", {"C4", "C5", "C6"}},
+      {"1.5", "1.50", {"C5"}},
+  };
+  for (const Case& c : cases) {
+    // The first range on the closing date balance, then its from and to.
+    const std::string keys = std::string(R"(Down Down "O" Down ")") + c.from + "\" Down \"" + c.to + "\" F10";
+    const Output o = Statements(keys);
+    EXPECT_TRUE(o.run.messages.empty()) << c.from << " to " << c.to << o.run.transcript;
+    std::vector<std::string> accounts;
+    for (const char* code : {"C1", "C2", "C3", "C4", "C5", "C6", "C7"})
+      if (o.text.find(std::string("Account   ") + code + "\n") != std::string::npos ||
+          o.text.find(std::string("Account   ") + code + " ") != std::string::npos)
+        accounts.push_back(code);
+    EXPECT_EQ(c.accounts, accounts) << c.from << " to " << c.to << "\n" << o.text;
+  }
+}
+
 TEST_F(StatementsTest, FullyPaidInvoicesPrintWhenTheScreenSaysSo) {
   const Output o = Statements(kWithPaidInvoices);
   ASSERT_EQ(1u, o.pages.size()) << o.text;
