@@ -48,15 +48,15 @@ step assembly-journal "preview: Assembly Journal" Alt+J '"a"' F10 Esc
 step count-journal "Physical inventory adjustment" Alt+J '"i"' F10 Esc
 
 # The postings: the subledgers first, purchasing before billing (billing
-# waits for the period's purchases), then the inventory adjustments (not on
-# the Posting menu: started by their command) and the general ledger.
+# waits for the period's purchases), then the inventory adjustments and the
+# general ledger.
 step ar-posting "transactions posted." Alt+P '"r"' F10 Enter
 step ap-posting "transactions posted." Alt+P '"p"' F10 Enter
 step purchasing-posting "transactions posted." Alt+P '"h"' F10 Enter
 step billing-posting "transactions posted." Alt+P '"b"' F10 Enter
 step assembly-posting "transactions posted." Alt+P '"a"' F10 Enter
 step count-posting "transactions posted." Alt+P '"i"' F10 Enter
-step adjustment-posting "transactions posted." /cmd:328 F10 Enter
+step adjustment-posting "transactions posted." Alt+P '"y"' F10 Enter
 step gl-posting "transactions posted." Alt+P '"g"' F10 Enter
 
 # Period end: March is closed.
