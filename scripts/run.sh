@@ -20,10 +20,31 @@ bash "$root/scripts/install-deps.sh" program >&2
 build=$root/build/run
 mkdir -p "$build"
 echo "Building the program in $build (a few minutes the first time; its lines: $build/build.log)" >&2
+
+# The build's lines go to its log; the user sees how far it has come: the
+# step on one line in a terminal, a line at each tenth of the steps else.
+progress() {
+  local line shown=-1
+  : >"$build/build.log"
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$build/build.log"
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    local step=${BASH_REMATCH[1]} steps=${BASH_REMATCH[2]}
+    if [ -t 2 ]; then
+      printf '\r  step %s of %s' "$step" "$steps" >&2
+    elif [ $((step * 10 / steps)) -gt "$shown" ]; then
+      shown=$((step * 10 / steps))
+      printf '  step %s of %s\n' "$step" "$steps" >&2
+    fi
+  done
+  if [ -t 2 ]; then printf '\n' >&2; fi
+  return 0
+}
+
 if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
          -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF &&
        cmake --build "$build" -j "$jobs" &&
-       cmake --install "$build" --prefix "$root/out/install"; } >"$build/build.log" 2>&1; then
+       cmake --install "$build" --prefix "$root/out/install"; } 2>&1 | progress; then
   tail -n 40 "$build/build.log" >&2
   echo "The build failed; its lines are in $build/build.log." >&2
   exit 1

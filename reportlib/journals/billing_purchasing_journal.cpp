@@ -126,7 +126,6 @@ constexpr Ledger kPurchasingLedger{kPurchasing, records::kFilePurchasingHeaders,
                                    kTextPurchasingListing, kTextPurchasingInvoice, kTextPurchasingSubtotal,
                                    kTextPurchasingReturns, kMsgPurchasingCodeMissing, kTextPurchasingSide};
 
-constexpr const char* kReportTitle = "Billing/Purchasing Journal";
 
 // ---- Header section columns ------------------------------------------------------------------
 // One column order for both layouts; the purchasing layout keeps its
@@ -859,7 +858,8 @@ void PrintBiPoJournal(BiPoJournalRun& run) {
   run.report.reportPage = 1;
   run.report.showProgress = 1;
   run.report.landscape = 1;
-  if (!ReportOpen(&run.report, kReportTitle)) return;
+  // Each ledger's own title: the preview proposes a file name from it.
+  if (!ReportOpen(&run.report, run.title.c_str())) return;
   ReportRunGuard guard(&run.report);
   ReportSelectionSet(&run.report, run.headerRow);
   if (PrintHeaderSection(run, &guard) && PrintItemSection(run)) CommandDone();

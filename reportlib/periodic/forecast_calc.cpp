@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -200,6 +201,21 @@ const char* RecordKind(int fileNo) {
   }
 }
 
+// The user's words for a record field the books name ("grossAmounts[3]",
+// the forecast slot of the gross amounts, gives "gross amounts").
+std::string FieldWords(const std::string& field) {
+  std::string words;
+  for (const char c : field.substr(0, field.find('['))) {
+    if (std::isupper(static_cast<unsigned char>(c))) {
+      words += ' ';
+      words += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      words += c;
+    }
+  }
+  return words;
+}
+
 // Forecasts every record at `positions` that still lies in `range` and
 // commits them together.  Failures are shown.  False when a forecast lies
 // beyond the money bound (said): nothing is written, and the screen stays
@@ -253,8 +269,8 @@ bool CalculateRecords(const forecast::ForecastRange& range, BtrvHandle handle, c
   if (failure.Failed()) {
     failure.Show();
   } else if (overBound) {
-    MsgShowArgs(kMsgForecastBeyondBound, 0, 0, 1, RecordKind(file.fileNo), beyondCode.c_str(), beyond.field.c_str(),
-                beyond.value, nullptr);
+    MsgShowArgs(kMsgForecastBeyondBound, 0, 0, 1, RecordKind(file.fileNo), beyondCode.c_str(),
+                FieldWords(beyond.field).c_str(), beyond.value, nullptr);
     return false;
   } else {
     CommandDone();

@@ -439,10 +439,9 @@ int Walk(Run& r) {
     return 1;
   if (l.purchasing && r.deleteAfter && !PurgeWarningAccepted()) return 0x20;
 
-  // The purchasing journal numbers a purchase's parts: the box shows which
-  // (nothing for a purchase of one part, whose number is 0).
-  posting::PostingStatusBox box(l.statusTitle, 63, kStatusLines, sizeof kStatusLines, "Transaction",
-                                l.purchasing ? "Part" : nullptr);
+  // The purchasing journal numbers a purchase's parts: the box shows which,
+  // label and number, and neither for a purchase of one part (number 0).
+  posting::PostingStatusBox box(l.statusTitle, 63, kStatusLines, sizeof kStatusLines, "Transaction");
   bool stopped = false;
   auto next = [&] {
     status = PostTranRead(deleteFlag, kOpGetNext, r.headers, l.headerFile, key, &r.header, &r.period, &r.work);
@@ -451,6 +450,7 @@ int Walk(Run& r) {
     r.tran = ShownText(r.header.transactionNumber);
     r.partyCode = ShownText(r.header.custVendCode);
     const std::int32_t part = r.header.keyPart;
+    if (l.purchasing) StatusBoxLabel(2, part > 0 ? "Part" : "    ");
     StatusBoxRecord(-1, r.tran.c_str(), l.purchasing && part > 0 ? &part : nullptr, 0);
     if (r.header.date < p.startDate || r.header.date > p.endDate) break;
     r.kind = BiPoKindOf(l.purchasing, r.header.typeLetter);

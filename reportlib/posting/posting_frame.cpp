@@ -103,6 +103,19 @@ int BackupKey(Form* form, KeyCode) {
   });
 }
 
+// F1: what the screen does and its keys.
+int HelpKey(Form*, KeyCode) {
+  MsgBoxShow(
+      "Posts every unposted transaction of the period of the posting date,\n"
+      "then shows what was posted.\n\n"
+      "Posting date      the date of the entries (its period is shown)\n"
+      "F9                how to back the company up before posting\n"
+      "F10               post\n"
+      "Esc               leave without posting",
+      "Posting keys");
+  return 0;
+}
+
 int RunKey(Form* form, KeyCode) {
   return Guarded(1, [&]() -> int {
     PostingFrame* f = FrameOf(form);
@@ -151,6 +164,7 @@ int RunPostingScreen(const PostingScreen& screen, void* unit) {
   FieldSetProtect(&frame.form, kPeriodField, 1);
   frame.form.context = &frame;
   FormSetup(&frame.form, 0, kHelpTopic);
+  FormOnKey(&frame.form, kKeyF1, HelpKey, "Help");
   FormOnKey(&frame.form, kKeyF9, BackupKey, "How to back up");
   FormOnKey(&frame.form, kKeyF10, RunKey, "Post");
   frame.form.startHook = FormStart;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "qxabase/commands.h"
 #include "qxhlpmnu.h"
 #include "ravadodo.h"
 
@@ -108,6 +109,9 @@ constexpr TagMenuItem kPostingList[] = {
     {8, 1, 0, 0, 0, kSeparatorHot, " \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 ", nullptr},
     {9, 1, 326, 3, 0, 'A', " Assembly               ", nullptr},
     {10, 1, 327, 3, 0, 'I', " Physical Inventory     ", nullptr},
+    // The inventory adjustments wait for posting before a period can close:
+    // the menu reaches them, under the letter the Transactions menu gives them.
+    {11, 1, 328, 3, 0, 'Y', " InventorY Adjustments  ", nullptr},
     {1, 34, 0, 0, 0, 0, nullptr, nullptr},
 };
 
@@ -497,6 +501,9 @@ void BuildMenuBar() {
     const TagMenuItem* table = nullptr;
     if (FindPopupTable(id, &table)) MenuAttachPopup(table, id);
   }
+  // What lies outside this system is dimmed: asked when drawn, since the
+  // menu libraries name their commands after the bar is built.
+  MenuSetDimmedTest(CommandIsOutsideSystem);
   HelpMenuAdd(AppGetMainWindow(), "QXABASE.DLL");
   MenuBarDraw();
 }

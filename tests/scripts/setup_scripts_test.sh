@@ -41,6 +41,7 @@ cat >"$work/bin/cmake" <<'FAKE'
 #!/bin/bash
 echo "cmake $*" >>"$QX_FAKE_LOG"
 echo "a build line"
+[ "$1" = --build ] && printf '[1/2] Building one\n[2/2] Linking two\n'
 if [ "$1" = --install ]; then
   prefix=${@: -1}
   mkdir -p "$prefix/program"
@@ -100,6 +101,9 @@ grep -qF "qxl15 $repo/out/company /only /cmd:337 /param:output='aging.htm' (in $
   fail "the launcher was not started with the arguments in the user's folder"
 [ "$(cat "$work/out.log")" = "the program speaks" ] || fail "standard output holds more than the program's: $(cat "$work/out.log")"
 grep -q 'a build line' "$repo/build/run/build.log" || fail "the build's lines are not in build/run/build.log"
+grep -q 'Linking two' "$repo/build/run/build.log" || fail "the build's steps are not in build/run/build.log"
+# The build says how far it has come while it runs (minutes the first time).
+grep -q 'step 2 of 2' "$work/err.log" || fail "run.sh showed no progress of the build: $(cat "$work/err.log")"
 grep -q 'build/release\|build/sanitize' "$log" && fail "run.sh touched test.sh's build folders"
 
 # Everything there now: a second start asks apt nothing.

@@ -1,4 +1,6 @@
 // The menu bar tables: their shape, and the bar they build.
+#include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ TEST(MenuTables, EightTitlesWithTheirAltKeysAndColumns) {
   } expected[] = {
       {"File", 0x2100, 'F', 2, 14},    {"Edit", 0x1200, 'E', 7, 17},
       {"Transactions", 0x1400, 'T', 12, 17}, {"Journals", 0x2400, 'J', 25, 10},
-      {"Posting", 0x1900, 'P', 34, 10}, {"Reports", 0x1300, 'R', 42, 9},
+      {"Posting", 0x1900, 'P', 34, 11}, {"Reports", 0x1300, 'R', 42, 9},
       {"Qurl Access", 0x1E00, 'A', 50, 4}, {"PerioDic", 0x2000, 'D', 60, 6},
   };
   const auto titles = Entries(qxa::TopLevelMenu());
@@ -90,6 +92,21 @@ TEST(MenuTables, ListEntriesAndSeparators) {
   EXPECT_EQ(14u, transactions[14]->row);
   EXPECT_STREQ(" InventorY Adjustments ", transactions[13]->caption);
   EXPECT_STREQ(" CoNsolidate     ", Entries(Entries(qxa::TopLevelMenu())[0]->children)[8]->caption);
+}
+
+TEST(MenuTables, ThePostingMenuReachesEveryPostingUnderALetterOfItsOwn) {
+  // A period closes only when every ledger is posted: each posting command
+  // is on the Posting menu, under a hot letter no other entry there has.
+  const auto posting = Entries(Entries(qxa::TopLevelMenu())[4]->children);
+  std::set<int> ids;
+  std::set<int> letters;
+  for (const TagMenuItem* e : posting) {
+    if (IsSeparator(*e)) continue;
+    ids.insert(e->commandId);
+    EXPECT_TRUE(letters.insert(std::toupper(static_cast<unsigned char>(e->hotLetter))).second) << e->caption;
+    EXPECT_NE(nullptr, std::strchr(e->caption, e->hotLetter)) << "the letter is shown: " << e->caption;
+  }
+  for (int id : {320, 321, 322, 324, 325, 326, 327, 328}) EXPECT_TRUE(ids.count(id)) << id;
 }
 
 TEST(MenuTables, PopupsAttachToItemsOfTheLists) {

@@ -49,8 +49,8 @@ step count-journal "Physical inventory adjustment" Alt+J '"i"' F10 Esc
 cp "$work/books.json" "$work/before-postings.json"
 
 # The postings: the subledgers first, purchasing before billing (billing
-# waits for the period's purchases), then the inventory adjustments (not on
-# the Posting menu: started by their command) and the general ledger.
+# waits for the period's purchases), then the inventory adjustments and the
+# general ledger.
 step ar-posting "transactions posted." Alt+P '"r"' F10 Enter
 step ap-posting "transactions posted." Alt+P '"p"' F10 Enter
 step purchasing-posting "transactions posted." Alt+P '"h"' F10 Enter
@@ -77,7 +77,7 @@ for c in counts:
     expected = c.get("countedQuantity", 0.0) + moved.get(code, 0.0)
     assert abs(on_hand[code] - expected) < 1e-6, (code, on_hand[code], expected)
 EOF
-step adjustment-posting "transactions posted." /cmd:328 F10 Enter
+step adjustment-posting "transactions posted." Alt+P '"y"' F10 Enter
 step gl-posting "transactions posted." Alt+P '"g"' F10 Enter
 
 # Period end: March is closed.

@@ -227,10 +227,12 @@ std::string Inches(double value) {
 
 // The style of a form's characters: a monospaced font whose advance (0.6 of
 // its size in the fonts named) is one column, in a line box of one line.
+// On the screen the sheet keeps the pages' margin around it (a printer that
+// leaves none would put the text at the window's edge); printed, it has none.
 std::string FormStyle(const FormGeometry& g) {
   char text[512];
   std::snprintf(text, sizeof text,
-                ".form { position: relative; width: %.4fin; height: %.4fin; padding: 0; overflow: hidden; }\n"
+                ".form { position: relative; width: %.4fin; height: %.4fin; overflow: hidden; }\n"
                 ".form .c { position: absolute; white-space: pre; font-size: %.3fpt; line-height: %.3fpt;\n"
                 "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", \"Courier New\", monospace; }\n",
                 g.paperWidth, g.paperHeight, g.column * 72 / 0.6, g.line * 72);

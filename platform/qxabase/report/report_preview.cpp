@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ class Viewer {
     std::string problem;
     try {
       view_ = Build(0);
+      // The window takes the terminal's new size: the page is laid out in it again.
+      WinOnResize(&window_, [](void* viewer) { static_cast<Viewer*>(viewer)->Relaid(); }, this);
       status_ = anyLinks_ ? "Tab chooses a link, Enter follows it" : "";
       for (;;) {
         Draw();
@@ -248,6 +251,12 @@ class Viewer {
   }
 
   // --- Drawing ----------------------------------------------------------------
+
+  void Relaid() {
+    top_ = std::min(top_, MaxTop());
+    if (!Wider()) left_ = 0;
+    Draw();
+  }
 
   void Draw() {
     const int rows = BodyRows(), cols = WinCols(&window_) - 2, textCols = TextCols();
@@ -527,20 +536,26 @@ class Viewer {
     if (lower.find(".htm") == std::string::npos) name += ".htm";
     saveName_ = oem::FromUtf8(name);
     const std::string path = PathInStartFolder(name);
+    // The files this save writes: one, or one per account.
+    std::vector<std::string> files;
+    if (doc_.parts.empty()) {
+      files.push_back(path);
+    } else {
+      std::vector<std::string> taken;
+      for (const auto& part : doc_.parts) files.push_back(AccountFilePath(path, part.account, &taken));
+    }
+    if (!ReplaceAsked(files)) return;
     std::string problem = CheckWritable(path), failed = path;
     std::vector<std::string> written;
-    if (problem.empty() && doc_.parts.empty()) {
-      problem = WriteHtmlFile(doc_, path);
-      if (problem.empty()) written.push_back(path);
-    } else if (problem.empty()) {
-      std::vector<std::string> taken;
-      for (std::size_t i = 0; i < doc_.parts.size() && problem.empty(); ++i) {
+    for (std::size_t i = 0; i < files.size() && problem.empty(); ++i) {
+      if (doc_.parts.empty()) {
+        problem = WriteHtmlFile(doc_, files[i]);
+      } else {
         const std::size_t end = i + 1 < doc_.parts.size() ? doc_.parts[i + 1].firstPage : doc_.pages.Size();
-        const std::string file = AccountFilePath(path, doc_.parts[i].account, &taken);
-        problem = WriteHtmlFile(doc_, file, doc_.parts[i].firstPage, end);
-        if (problem.empty()) written.push_back(file);
-        else failed = file;
+        problem = WriteHtmlFile(doc_, files[i], doc_.parts[i].firstPage, end);
       }
+      if (problem.empty()) written.push_back(files[i]);
+      else failed = files[i];
     }
     if (!problem.empty()) {
       const std::string text =
@@ -551,6 +566,22 @@ class Viewer {
     if (written.size() > 1)
       status_ = "Saved as " + std::to_string(written.size()) + " files, one per account: " + oem::FromUtf8(written[0]) +
                 ", ...";
+  }
+
+  // A file that is there already is replaced only when the user says so:
+  // true to go on (none is there, or Yes).
+  static bool ReplaceAsked(const std::vector<std::string>& files) {
+    std::vector<std::string> there;
+    for (const std::string& f : files) {
+      std::error_code ec;
+      if (std::filesystem::exists(f, ec)) there.push_back(f);
+    }
+    if (there.empty()) return true;
+    std::string text = there.size() == 1 ? "The file\n" + oem::FromUtf8(there[0]) + "\nis there already."
+                                         : std::to_string(there.size()) + " of the files are there already, " +
+                                               oem::FromUtf8(there[0]) + " among them.";
+    text += "\n\nReplace " + std::string(there.size() == 1 ? "it" : "them") + "?";
+    return MsgBoxShowStyle(0, text.c_str(), "Save", kMsgStyleYesNo | kMsgStyleQuestion, 0) == 1;
   }
 
   void Keys() {

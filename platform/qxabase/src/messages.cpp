@@ -3,6 +3,7 @@
 #include "qxabase/messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -443,6 +444,28 @@ int MsgShow(int number, int) {
   return 1;
 }
 
+namespace {
+
+// True when a button list offers one answer: one button, besides those a
+// function key presses ("F1 Help").
+bool OneAnswer(const std::string& list) {
+  int answers = 0;
+  std::size_t at = !list.empty() && list[0] == '\x01' ? 1 : 0;
+  while (at <= list.size()) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string button = list.substr(at, end - at);
+    const std::size_t first = button.find_first_not_of(' ');
+    button = first == std::string::npos ? std::string() : button.substr(first);
+    if (!button.empty() && !(button[0] == 'F' && button.size() > 1 && std::isdigit(static_cast<unsigned char>(button[1]))))
+      ++answers;
+    at = end + 1;
+  }
+  return answers == 1;
+}
+
+}  // namespace
+
 int MsgAsk(int number, int helpId, int* choice, const char* buttons, int captionKind) {
   const MessageText* m = FindMessage(number);
   std::string list;
@@ -451,6 +474,9 @@ int MsgAsk(int number, int helpId, int* choice, const char* buttons, int caption
   else list = "Yes,No";
   if (helpId != 0) TranscriptNote("help topic", std::to_string(helpId).c_str());
   const int preset = choice ? *choice : 0;
+  // A box with one answer (" Continue", perhaps beside "F1 Help") tells; it
+  // asks nothing, so it is titled as a notice.
+  if (captionKind == kCaptionQuestion && OneAnswer(list)) captionKind = kCaptionNotice;
   const int pressed = qxb::ShowBox(MessageOrNumber(number), captionKind, list.c_str(), preset, number);
   if (choice) *choice = pressed;
   return pressed;

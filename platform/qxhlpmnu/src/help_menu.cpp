@@ -66,8 +66,10 @@ void DrawPage(Window* win, const std::vector<std::string>& lines, int top) {
 void ShowAbout() {
   const SharedAppBlock* app = SharedAppBlockGet();
   std::string text = std::string(AppGetCaption()) + "\nVersion " QX_PROJECT_VERSION "\n\n" +
-                     "The accounting core: general ledger, receivables, payables, cash and bank,\n"
-                     "billing, purchasing, inventory, period-end and reports.";
+                     // Lines short enough for the box, which wraps a longer one on its own.
+                     "The accounting core: general ledger, receivables, payables,\n"
+                     "cash and bank, billing, purchasing, inventory, period-end\n"
+                     "and reports.";
   if (app->companyPath[0]) text += std::string("\n\nCompany folder: ") + app->companyPath;
   MsgBoxShow(text.c_str(), "About Quarlex Accounting");
 }

@@ -176,8 +176,8 @@ class ScriptDevice : public Device {
   // A script that could not be used was told of when the device was made.
   const char* NoKeysReason() const override { return usable_ ? Device::NoKeysReason() : nullptr; }
   void Size(int* rows, int* cols) override {
-    *rows = 25;
-    *cols = 80;
+    *rows = kScreenRows;
+    *cols = kScreenColumns;
   }
   void Present(const Frame&) override {}
 

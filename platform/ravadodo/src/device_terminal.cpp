@@ -146,8 +146,9 @@ class TerminalDevice : public Device {
   void Size(int* rows, int* cols) override {
     getmaxyx(stdscr, lines_, cols_);
     // A terminal too narrow with rows to spare keeps the whole screen above
-    // its notice; one with too few rows shows the notice over the last rows
-    // it has (the screen's bottom is cut there anyway).
+    // its notice; one with too few rows shows the notice over its top rows
+    // (the menu bar, which Alt and F10 still reach), never over the bottom
+    // rows where windows name their keys.
     const int free = lines_ - static_cast<int>(TooSmallNotice().size());
     *rows = free >= kScreenRows ? free : lines_;
     *cols = cols_;
@@ -163,8 +164,11 @@ class TerminalDevice : public Device {
     if (!gActive) return;
     const CellGrid& g = *frame.screen;
     const std::vector<std::string> notice = TooSmallNotice();
-    const int shown = lines_ - static_cast<int>(notice.size());
-    for (int r = 0; r < g.rows && r < shown; ++r) {
+    const int noticeRows = static_cast<int>(notice.size());
+    const bool below = lines_ - noticeRows >= kScreenRows;
+    const int shown = below ? lines_ - noticeRows : lines_;
+    const int firstShown = below ? 0 : noticeRows;
+    for (int r = firstShown; r < g.rows && r < shown; ++r) {
       for (int c = 0; c < g.cols && c < cols_; ++c) {
         const Cell& cell = g.At(r, c);
         wchar_t wc[2] = {static_cast<wchar_t>(cell.ch ? oem::ToUnicode(cell.ch, true) : U' '), 0};
@@ -176,8 +180,8 @@ class TerminalDevice : public Device {
         mvadd_wch(r, c, &cc);
       }
     }
-    ShowNotice(notice, shown);
-    if (frame.cursorRow >= 0 && frame.cursorRow < shown && frame.cursorCol < cols_) {
+    ShowNotice(notice, below ? shown : 0);
+    if (frame.cursorRow >= firstShown && frame.cursorRow < shown && frame.cursorCol < cols_) {
       move(frame.cursorRow, frame.cursorCol);
       curs_set(1);
     } else {
@@ -203,8 +207,8 @@ class TerminalDevice : public Device {
 
  private:
   // On a terminal smaller than the screen, the part past its edge is not
-  // seen: as long as it is too small, its bottom rows say so (the words
-  // wrapped to its width).  No rows when the terminal is large enough.
+  // seen: as long as it is too small, rows of it say so (the words wrapped
+  // to its width).  No rows when the terminal is large enough.
   std::vector<std::string> TooSmallNotice() const {
     if (lines_ >= kScreenRows && cols_ >= kScreenColumns) return {};
     const std::string text = "The screen needs at least " + std::to_string(kScreenColumns) + " columns and " +
@@ -324,7 +328,7 @@ class TerminalDevice : public Device {
 
   bool colors_ = false;
   bool resized_ = false;
-  int lines_ = 25, cols_ = 80;
+  int lines_ = kScreenRows, cols_ = kScreenColumns;
 };
 
 }  // namespace

@@ -19,8 +19,9 @@ namespace rv {
 inline constexpr KeyCode kKeyResize = 0x9E00;
 
 // The smallest screen the library lays out: a terminal smaller than this
-// shows only part of it.
-inline constexpr int kScreenRows = 25;
+// shows only part of it.  80 x 24 is what a terminal opens with by default,
+// so every screen fits there.
+inline constexpr int kScreenRows = 24;
 inline constexpr int kScreenColumns = 80;
 
 struct Cell {
@@ -157,6 +158,13 @@ struct WindowImpl {
   bool legendInFrame = true;  // false: shown on the screen's last row instead
   Form* form = nullptr;       // the form attached to the window
   std::uint64_t serial = 0;   // opening order
+  // Where the window was asked to stand, and whether it was centred or
+  // filled the screen: after a change of the terminal's size it is laid out
+  // again from these (RelayoutWindows).
+  int askedTop = 0, askedLeft = 0;
+  bool centred = false, fillsScreen = false;
+  void (*onResize)(void*) = nullptr;  // the owner draws its cells again
+  void* onResizeData = nullptr;
 };
 
 namespace rv {
@@ -200,6 +208,8 @@ void FollowResize();
 WindowImpl* OpenPopup(Window* block, int top, int left, int rows, int cols, const std::string& title);
 void ClosePopup(Window* block);
 void DrawFrame(WindowImpl& w);
+// Lays every open window out again on a screen whose size changed.
+void RelayoutWindows();
 void SetCursor(int row, int col);  // screen coordinates; -1 hides
 
 // Transcript helpers.

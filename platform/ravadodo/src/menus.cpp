@@ -46,6 +46,7 @@ struct MenuState {
   Toolbar toolbar{};
   std::vector<ToolbarSpot> spots;
   int openTitle = -1;  // highlighted while a menu is open
+  bool (*dimmed)(int commandId) = nullptr;  // MenuSetDimmedTest
 };
 
 MenuState& Menus() {
@@ -117,6 +118,28 @@ bool EntryEnabled(const MenuEntry& e) {
   if (static_cast<int>(e.item->level) > m.userLevel) return false;
   return !m.disabledIds.count(e.item->commandId);
 }
+
+
+// An entry whose command does nothing here (MenuSetDimmedTest), or one that
+// opens a sub-menu of such entries alone: drawn dimmed and passed over by
+// the cursor, though its hot letter still chooses it.
+bool EntryDimmed(const MenuEntry& e) {
+  const MenuState& m = Menus();
+  if (m.dimmed == nullptr || IsSeparator(*e.item)) return false;
+  if (e.sub) {
+    bool any = false;
+    for (const MenuEntry& child : EntriesOf(e.sub)) {
+      if (IsSeparator(*child.item) || child.item->commandId <= 0) continue;
+      if (!m.dimmed(child.item->commandId)) return false;
+      any = true;
+    }
+    return any;
+  }
+  return e.item->commandId > 0 && m.dimmed(e.item->commandId);
+}
+
+// Where the cursor may stop.
+bool EntryReached(const MenuEntry& e) { return EntryEnabled(e) && !EntryDimmed(e); }
 
 // Where the hot letter stands in a caption: the capital inside a word first.
 int HotPosition(const std::string& caption, char hot) {
@@ -212,7 +235,7 @@ void DrawList(OpenList& l) {
       w->grid.At(r, l.width + 1) = {0xB4, CellAttr::kFrame};
       continue;
     }
-    bool enabled = EntryEnabled(e);
+    bool enabled = EntryEnabled(e) && !EntryDimmed(e);
     bool selected = static_cast<int>(i) == l.current;
     CellAttr attr = selected ? CellAttr::kMenuSelected : (enabled ? CellAttr::kMenuBar : CellAttr::kMenuDisabled);
     std::string cap = e.item->caption ? e.item->caption : "";
@@ -239,7 +262,7 @@ void OpenListAt(OpenList& l, const std::vector<MenuEntry>& entries, int top, int
   l.box.impl->frame = 1;
   DrawFrame(*l.box.impl);
   l.current = 0;
-  while (l.current < static_cast<int>(entries.size()) && !EntryEnabled(entries[l.current])) ++l.current;
+  while (l.current < static_cast<int>(entries.size()) && !EntryReached(entries[l.current])) ++l.current;
   if (l.current >= static_cast<int>(entries.size())) l.current = 0;
 }
 
@@ -247,7 +270,7 @@ void Step(OpenList& l, int dir) {
   int n = static_cast<int>(l.entries.size());
   for (int i = 1; i <= n; ++i) {
     int k = ((l.current + dir * i) % n + n) % n;
-    if (EntryEnabled(l.entries[k])) {
+    if (EntryReached(l.entries[k])) {
       l.current = k;
       return;
     }
@@ -285,8 +308,8 @@ int RunList(OpenList& l, int* switchTitle, int* jumpTitle, bool nested) {
     switch (key) {
       case kKeyUp: Step(l, -1); continue;
       case kKeyDown: Step(l, 1); continue;
-      case kKeyHome: l.current = 0; if (!EntryEnabled(l.entries[0])) Step(l, 1); continue;
-      case kKeyEnd: l.current = static_cast<int>(l.entries.size()) - 1; if (!EntryEnabled(l.entries[l.current])) Step(l, -1); continue;
+      case kKeyHome: l.current = 0; if (!EntryReached(l.entries[0])) Step(l, 1); continue;
+      case kKeyEnd: l.current = static_cast<int>(l.entries.size()) - 1; if (!EntryReached(l.entries[l.current])) Step(l, -1); continue;
       case kKeyEsc: return kMenuNone;
       case kKeyLeft:
         if (nested) return kMenuNone;
@@ -477,6 +500,8 @@ int MenuAppendTitle(const char* caption, const TagMenuItem* list) {
 }
 
 void MenuEnable(const TagMenuItem*) { Menus().enabled = true; }
+
+void MenuSetDimmedTest(bool (*dimmed)(int commandId)) { Menus().dimmed = dimmed; }
 void MenuDisable(const TagMenuItem*) { Menus().enabled = false; }
 
 int MenuItemEnable(int commandId, int enable) {

@@ -65,7 +65,9 @@ Device& Dev() { return *State().device; }
 
 void FollowResize() {
   Ui& ui = State();
+  const int rows = ui.screen.rows, cols = ui.screen.cols;
   SizeScreen(ui);
+  if (rows != ui.screen.rows || cols != ui.screen.cols) RelayoutWindows();
 }
 
 void SetCursor(int row, int col) {

@@ -24,11 +24,18 @@ void CopyText(char* dst, std::size_t size, const char* src) {
 WindowImpl* Make(Window* block, WinKind kind, int top, int left, int rows, int cols, int frame,
                  int shadow, int fill) {
   Ui& ui = State();
+  const bool fills = top <= 0 && left <= 0 && rows >= ui.screen.rows && cols >= ui.screen.cols;
+  const int askedTop = top, askedLeft = left;
   rows = std::min(rows, ui.screen.rows);
   cols = std::min(cols, ui.screen.cols);
+  const bool centred = !fills && top == (ui.screen.rows - rows) / 2 && left == (ui.screen.cols - cols) / 2;
   top = std::clamp(top, 0, ui.screen.rows - rows);
   left = std::clamp(left, 0, ui.screen.cols - cols);
   auto* w = new WindowImpl;
+  w->askedTop = askedTop;
+  w->askedLeft = askedLeft;
+  w->centred = centred;
+  w->fillsScreen = fills;
   w->owner = block;
   w->kind = kind;
   w->top = top;
@@ -118,6 +125,47 @@ WindowImpl* OpenPopup(Window* block, int top, int left, int rows, int cols, cons
 
 void ClosePopup(Window* block) {
   if (block && block->impl) Destroy(block->impl);
+}
+
+void RelayoutWindows() {
+  Ui& ui = State();
+  const int screenRows = ui.screen.rows, screenCols = ui.screen.cols;
+  // The cursor stands in the front window that holds it: it moves with it.
+  WindowImpl* holder = nullptr;
+  int holderTop = 0, holderLeft = 0;
+  for (auto it = ui.windows.rbegin(); it != ui.windows.rend() && ui.cursorRow >= 0; ++it) {
+    WindowImpl* w = *it;
+    if (w->visible && w->grid.Inside(ui.cursorRow - w->top, ui.cursorCol - w->left)) {
+      holder = w;
+      holderTop = w->top;
+      holderLeft = w->left;
+      break;
+    }
+  }
+  for (WindowImpl* w : ui.windows) {
+    if (w->fillsScreen) {
+      // A window of the whole screen (the report preview) takes the new
+      // size; its owner fills it again.
+      if (w->grid.rows != screenRows || w->grid.cols != screenCols) {
+        w->grid.Resize(screenRows, screenCols, Cell{w->fill, CellAttr::kNormal});
+        DrawFrame(*w);
+      }
+      w->top = w->left = 0;
+    } else if (w->centred) {
+      w->top = std::max(0, (screenRows - w->grid.rows) / 2);
+      w->left = std::max(0, (screenCols - w->grid.cols) / 2);
+    } else {
+      // Where it was asked to stand, as far as the screen lets it: a window
+      // pushed up or left by a smaller screen goes back when it grows.
+      w->top = std::clamp(w->askedTop, 0, std::max(0, screenRows - w->grid.rows));
+      w->left = std::clamp(w->askedLeft, 0, std::max(0, screenCols - w->grid.cols));
+    }
+    if (w->onResize) w->onResize(w->onResizeData);
+  }
+  if (holder != nullptr && !holder->fillsScreen) {
+    ui.cursorRow += holder->top - holderTop;
+    ui.cursorCol += holder->left - holderLeft;
+  }
 }
 
 }  // namespace rv
@@ -214,6 +262,12 @@ int WinRowRedraw(Window* window, int) {
   if (!window || !window->impl) return -1;
   rv::Present();
   return 0;
+}
+
+void WinOnResize(Window* window, void (*redraw)(void*), void* data) {
+  if (!window || !window->impl) return;
+  window->impl->onResize = redraw;
+  window->impl->onResizeData = data;
 }
 
 int WinRows(const Window* window) { return window && window->impl ? window->impl->grid.rows : 0; }

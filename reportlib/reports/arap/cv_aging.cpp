@@ -770,6 +770,15 @@ void AgingRun::ContinueAccount() {
   WriteAccountLine();
 }
 
+// The number a line shows: its invoice's, but a balance-forward line's
+// "invoice number" is the day its period ended, as a day count ("46355"),
+// which no one would read as a date: it shows its reference, BALFORWARD.
+std::string ShownNumber(const records::TagOpenInvoice& item) {
+  const std::string reference = Trimmed(item.reference);
+  if (reference == "BALFORWARD") return reference;
+  return Trimmed(item.invoiceNumber);
+}
+
 char MarkOf(const records::TagOpenInvoice& item, const TagRepInfo& info) {
   if (!AgingIsPosted(item)) return '*';
   return info.markBlanksVisibly ? '_' : ' ';
@@ -777,7 +786,7 @@ char MarkOf(const records::TagOpenInvoice& item, const TagRepInfo& info) {
 
 void AgingRun::WriteItemLine(const AgingLine& line) {
   const records::TagOpenInvoice& item = line.item;
-  std::snprintf(itemNumber_, sizeof itemNumber_, "%s", Trimmed(item.invoiceNumber).c_str());
+  std::snprintf(itemNumber_, sizeof itemNumber_, "%s", ShownNumber(item).c_str());
   itemDate_ = item.invoiceDate;
   itemDue_ = item.dueDate;
   kindText_ = line.kind;
@@ -852,7 +861,7 @@ const char* SourceText(const records::TagOpenInvoice& item, bool receivables) {
 
 void AgingRun::WriteAuditLine(const AgingLine& line) {
   const records::TagOpenInvoice& item = line.item;
-  std::snprintf(itemNumber_, sizeof itemNumber_, "%s", Trimmed(item.invoiceNumber).c_str());
+  std::snprintf(itemNumber_, sizeof itemNumber_, "%s", ShownNumber(item).c_str());
   itemDate_ = item.invoiceDate;
   itemDue_ = item.dueDate;
   itemDiscDate_ = item.secondDate;

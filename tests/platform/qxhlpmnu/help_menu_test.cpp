@@ -59,6 +59,14 @@ TEST_F(HelpMenuTest, ServesItsOwnIdsAndTheKeyCommands) {
   }
 }
 
+TEST_F(HelpMenuTest, TheAboutBoxBreaksItsLinesBetweenPhrases) {
+  Keys("Esc");
+  HelpMenuRun(kHelpAboutCommand);
+  const std::string t = Transcript();
+  EXPECT_NE(std::string::npos, t.find("\ncash and bank, billing, purchasing, inventory, period-end\n")) << t;
+  EXPECT_EQ(std::string::npos, t.find("\nbank,\n")) << "no word left on a line of its own\n" << t;
+}
+
 TEST_F(HelpMenuTest, AMissingTextIsNamed) {
   AppBlockTextSet(SharedAppBlockGet()->helpBuffer, sizeof SharedAppBlockGet()->helpBuffer, root_.c_str());
   Keys("Enter");

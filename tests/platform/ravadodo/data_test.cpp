@@ -1,5 +1,6 @@
 // Form definitions and screen texts read from the base-data folder.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -58,6 +59,27 @@ TEST_F(DataTest, FormDefinitionRunsWithTitleLabelsAndLegend) {
   EXPECT_NE(std::string::npos, t.find("Delete when posted Yes")) << t;
   EXPECT_NE(std::string::npos, t.find("F10 Post  F9 Backup  Esc Cancel")) << t;
   EXPECT_NE(std::string::npos, t.find("of the period é.")) << t;
+}
+
+TEST_F(DataTest, EveryLabelOfTheShippedFormsEndsBeforeItsField) {
+  // A label that reaches its field's column reads as one word with the
+  // value ("productsNo").
+  const std::filesystem::path base = QX_SOURCE_DIR "/data";
+  AppPathsSet(nullptr, nullptr, base.c_str());
+  int forms = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(base / "forms")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("form-", 0) != 0 || entry.path().extension() != ".txt") continue;
+    FormDef def;
+    ASSERT_EQ(0, FormDefLoad(&def, std::stoi(name.substr(5)))) << name;
+    ++forms;
+    for (const TagFormField& f : def.fields) {
+      if (f.number == 0 || f.label == nullptr || f.labelColumn == 0) continue;
+      const int end = f.labelColumn + static_cast<int>(std::strlen(f.label));
+      EXPECT_LT(end, f.column) << name << " field " << f.number << " \"" << f.label << "\"";
+    }
+  }
+  EXPECT_GT(forms, 0);
 }
 
 TEST_F(DataTest, DamagedOrMissingDefinitionsAreReported) {

@@ -1,6 +1,9 @@
 // Menu bar, drop-down menus, toolbar and the main window's event wait.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "internal.h"
 #include "test_support.h"
 
 namespace {
@@ -108,6 +111,39 @@ TEST_F(MenuTest, LevelsAndDisabledItemsCannotBePicked) {
   EXPECT_EQ(-kKeyEnter, Next());  // Open is disabled: "o" does nothing
   MenuDisable(kTop);
   EXPECT_EQ(-0x2100, Next());  // a disabled bar lets Alt+F through as a key
+}
+
+// Express Setup and CoNsolidate do nothing in this program.
+bool ExpressAndConsolidateDoNothing(int commandId) { return commandId == 111 || commandId == 117; }
+
+// The look of the File list's entries while it is open: Express Setup's
+// (row 3) and EXit's (row 6), at each key the program waits for.
+std::vector<CellAttr> gExpressLooks, gExitLooks;
+void NoteLooks() {
+  rv::Compose();
+  gExpressLooks.push_back(rv::State().screen.At(3, 5).attr);
+  gExitLooks.push_back(rv::State().screen.At(6, 5).attr);
+}
+
+TEST_F(MenuTest, EntriesThatDoNothingAreDimmedPassedOverAndKeepTheirLetter) {
+  Start(R"(Alt+F Down Enter Alt+F "e" Alt+F "n" Alt+F End Enter)");
+  Build();
+  MenuSetDimmedTest(ExpressAndConsolidateDoNothing);
+  gExpressLooks.clear();
+  gExitLooks.clear();
+  KeySetWaitHook(NoteLooks);
+  EXPECT_EQ(118, Next()) << "Down from Open passes over both to EXit";
+  EXPECT_EQ(111, Next()) << "the letter still reaches a dimmed entry";
+  EXPECT_EQ(117, Next());
+  EXPECT_EQ(118, Next()) << "End stops on the last entry the cursor may reach";
+  KeySetWaitHook(nullptr);
+  MenuSetDimmedTest(nullptr);
+  const auto drawn = [](const std::vector<CellAttr>& looks, CellAttr look) {
+    return std::find(looks.begin(), looks.end(), look) != looks.end();
+  };
+  EXPECT_TRUE(drawn(gExpressLooks, CellAttr::kMenuDisabled)) << "Express Setup is drawn dimmed";
+  EXPECT_FALSE(drawn(gExpressLooks, CellAttr::kMenuBar)) << "and never as an entry that works";
+  EXPECT_TRUE(drawn(gExitLooks, CellAttr::kMenuBar)) << "EXit is drawn as an entry that works";
 }
 
 TEST_F(MenuTest, ClickOpensTheMenu) {

@@ -89,12 +89,15 @@ for signal in TERM SEGV; do
   fi
   tmux kill-session -t "$session"
 done
-# A terminal smaller than the screen says so at its bottom for as long as
-# it is too small; one too narrow with rows to spare keeps the whole
-# screen above the notice (its status line on the last row is seen).
+# A terminal smaller than the screen says so for as long as it is too
+# small: over its top rows when it has too few rows (never over the bottom
+# rows, where windows name their keys); one too narrow with rows to spare
+# keeps the whole screen above the notice (its status line is seen).
 tmux new-session -d -s "$session" -x 60 -y 18 "env TERM=xterm-256color LANG=C.UTF-8 '$demo'; sleep 30"
-wait_for "The screen needs at least 80 columns and 25 rows; this"
+wait_for "The screen needs at least 80 columns and 24 rows; this"
 wait_for "terminal has 60 x 18."
+tmux capture-pane -p -t "$session" | head -1 | grep -qF "The screen needs" || fail "the notice is not on the top row"
+tmux capture-pane -p -t "$session" | tail -3 | grep -qF "terminal has" && fail "the notice covers the bottom rows"
 tmux resize-window -t "$session" -x 60 -y 30
 wait_for "terminal has 60 x 30."
 wait_for "F10 or Alt+F: menu"

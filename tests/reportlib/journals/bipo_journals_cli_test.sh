@@ -31,7 +31,7 @@ for spec in "305:billing_headers:Billing Journal:Sales Price" \
   [ "$unposted" -gt 0 ] && [ "$marked" = 0 ] || fail "$file: $unposted unposted, $marked marked before the run"
   transcript=$work/journal-$command.txt
   run_keys "$command" "$transcript" F10 || { cat "$transcript"; fail "$title: qxa15 exit status $?"; }
-  grep -qF "preview: Billing/Purchasing Journal" "$transcript" || { cat "$transcript"; fail "$title: no report"; }
+  grep -qF "preview: $title" "$transcript" || { cat "$transcript"; fail "$title: no report"; }
   grep -qF "$title" "$transcript" || fail "$title: no title"
   grep -qF "$items" "$transcript" || fail "$title: no item section"
   grep -qF "message box" "$transcript" && { cat "$transcript"; fail "$title: a message box was shown"; }

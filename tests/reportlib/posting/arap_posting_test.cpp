@@ -668,6 +668,14 @@ TEST_F(ArApPostingTest, UnprintedTransactionsAreConfirmed) {
   }
 }
 
+TEST_F(ArApPostingTest, F1ShowsTheScreensKeysAndPostsNothing) {
+  LoadCompany(Company());
+  const std::string t = Post(kReceivables, "F1 Enter Esc");
+  EXPECT_NE(std::string::npos, t.find("--- message box: Posting keys ---")) << t;
+  EXPECT_NE(std::string::npos, t.find("F1 Help")) << "the key line names it\n" << t;
+  EXPECT_EQ('N', PostedFlags(kReceivables).at("1001")) << "nothing is posted";
+}
+
 TEST_F(ArApPostingTest, F9DetoursThroughBackupAndComesBackWithItsDate) {
   LoadCompany(Company());
   SharedAppBlock* app = SharedAppBlockGet();

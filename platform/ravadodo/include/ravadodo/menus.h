@@ -53,6 +53,12 @@ int MenuAppendTitle(const char* caption, const TagMenuItem* list);
 void MenuEnable(const TagMenuItem* table);
 void MenuDisable(const TagMenuItem* table);
 
+// Names the commands that do nothing in this program (null: none).  Their
+// entries, and an entry whose sub-menu holds only such entries, are drawn
+// dimmed and the cursor passes over them; a hot letter that reaches one
+// still chooses it, so that its command can say why it does nothing.
+void MenuSetDimmedTest(bool (*dimmed)(int commandId));
+
 // Enables (1) or disables (0) every item with this command id.  Returns the
 // number of items changed.
 int MenuItemEnable(int commandId, int enable);

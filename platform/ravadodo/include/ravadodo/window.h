@@ -71,6 +71,14 @@ void WinStatusText(Window* window, const char* text);
 // Redraws a window row (after the caller changed what it shows).  Returns 0.
 int WinRowRedraw(Window* window, int row);
 
+// After the terminal changed size every open window is laid out again: one
+// that filled the screen takes the new screen's size, a centred one is
+// centred again, any other stands where it was opened as far as the screen
+// lets it.  `redraw(data)` is then called for this window, so that its owner
+// fills cells that the new size changed (the preview its page).  Null
+// removes it.
+void WinOnResize(Window* window, void (*redraw)(void*), void* data);
+
 // The number of rows and columns of the open window, frame included; 0 when
 // closed.
 int WinRows(const Window* window);

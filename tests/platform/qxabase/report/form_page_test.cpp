@@ -95,6 +95,11 @@ TEST_F(FormPageTest, TheHtmlPlacesEachTextAtItsLineAndColumnInInches) {
         at = text.find_first_not_of(' ', end);
       }
     }
+    // On the screen the sheet has the pages' margin round it.
+    const std::size_t rule = page.find(".form {");
+    ASSERT_NE(std::string::npos, rule) << stock.name;
+    EXPECT_EQ(std::string::npos, page.substr(rule, page.find('}', rule) - rule).find("padding"))
+        << stock.name << ": the sheet's margin is taken away on the screen";
     // Printed as it stands: no heading, no run block, no page margin.
     EXPECT_NE(std::string::npos, page.find(".run { display: none; }")) << stock.name;
     EXPECT_NE(std::string::npos, page.find("@page { margin: 0; }")) << stock.name;

@@ -182,6 +182,35 @@ TEST_F(ReportDestinationTest, ThePreviewSavesTheReportAsAnHtmlFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("gone")));
 }
 
+TEST_F(ReportDestinationTest, ThePreviewAsksBeforeItReplacesAFile) {
+  // Each row: the keys of the save, whether the file holds the report after.
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"answered No, the file is kept", "F8 Enter \"n\" Esc", false},
+      {"left with Esc, the file is kept", "F8 Enter Esc Esc", false},
+      {"answered Yes, the file is replaced", "F8 Enter \"y\" Esc", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_.File("customer-balances.htm"));
+    qxtest::WriteAll(dir_.File("customer-balances.htm"), "an earlier report");
+    Start(c.keys);
+    ASSERT_EQ(0, WriteRun("Customer Balances", "what the preview shows")) << c.name;
+    const std::string t = Transcript();
+    EXPECT_NE(std::string::npos, t.find("is there already.")) << c.name << "\n" << t;
+    EXPECT_EQ(c.replaced, Html("customer-balances.htm").find("what the preview shows") != std::string::npos) << c.name;
+  }
+  // A run of accounts asks once for the files it would replace.
+  qxtest::WriteAll(dir_.File("st-C2.htm"), "an earlier statement");
+  const std::string t = WriteAccounts("F8 \"st.htm\" Enter \"n\" Esc", nullptr, {"C1", "C2"});
+  EXPECT_NE(std::string::npos, t.find("st-C2.htm")) << t;
+  EXPECT_EQ(std::string::npos, Html("st-C2.htm").find("Statement of account")) << t;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("st-C1.htm"))) << "nothing of the run is written";
+}
+
 TEST_F(ReportDestinationTest, ThePreviewOfARunOfAccountsSavesAFilePerAccount) {
   const std::string t = WriteAccounts("F8 \"st.htm\" Enter Esc", nullptr, {"C1", "C2"});
   EXPECT_NE(std::string::npos, t.find("report: Statements -> preview")) << t;

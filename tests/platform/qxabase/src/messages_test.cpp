@@ -85,6 +85,23 @@ TEST_F(MessagesTest, QuestionsTakeTheirButtonsFromTheCallerOrTheStore) {
   EXPECT_NE(std::string::npos, t.find("--- message box: Quarlex Accounting - Question ---")) << t;
 }
 
+TEST_F(MessagesTest, ABoxWithOneAnswerIsANoticeNotAQuestion) {
+  struct Case {
+    const char* buttons;
+    const char* caption;
+  } cases[] = {
+      {" Continue", "--- message box: Quarlex Accounting ---"},
+      {" Continue,F1 Help", "--- message box: Quarlex Accounting ---"},
+      {"Yes,No", "--- message box: Quarlex Accounting - Question ---"},
+  };
+  for (const Case& c : cases) {
+    Start("Enter");
+    MsgAsk(1229, 0, nullptr, c.buttons, kCaptionQuestion);
+    const std::string t = Transcript();
+    EXPECT_NE(std::string::npos, t.find(std::string(c.caption) + "\n")) << c.buttons << "\n" << t;
+  }
+}
+
 TEST_F(MessagesTest, TheRecordManagerErrorBoxNamesStatusOperationAndFile) {
   EXPECT_EQ(
       "Error 84: another user is working with the record,\n"

@@ -115,7 +115,7 @@ TEST_F(BalanceForwardTest, TheAgingReportAgesWhatIsLeftOnceThePaymentPaidTheOlde
   EXPECT_EQ(-1, r.Find("PAY0315"));
   EXPECT_EQ("100.00", r.Cell(r.Find("300"), kCurrentX, kWidth));
   r = Aging("input='default' type='1' incfpaid='1'");
-  const int forward = r.Find("45715", "", r.Find("A3"));
+  const int forward = r.Find("BALFORWARD", "", r.Find("A3"));  // its number is a day count
   const int payment = r.Find("PAY0315");
   ASSERT_GE(forward, 0);
   ASSERT_GE(payment, 0);

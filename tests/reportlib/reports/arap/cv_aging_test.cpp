@@ -466,6 +466,20 @@ TEST_F(AgingTest, AnItemWhoseCodeWasTypedInAnotherCaseIsItsAccounts) {
 // the lines the credits paid off stay in, each with nothing left in its
 // period, so that the account's total is what it owes (909.40) and its
 // periods add up to it, in every type and with advances netted or not.
+// A balance-forward line's invoice number is the day its period ended, as
+// a day count: the line shows what it is, BALFORWARD.
+TEST_F(AgingTest, ABalanceForwardLineShowsItsReferenceNotADayCount) {
+  Add("settings", ScheduleRecord());
+  Add("customers", Account("B100", "Juniper Cafe", Json{{"accountType", "B"}}));
+  Add("ar_open_invoices",
+      Item("B100", "45715", 'I', 1201.99, 45, Json{{"status", "F"}, {"reference", "BALFORWARD"}}));
+  Add("ar_open_invoices", Item("B100", "24022", 'I', 766.15, 10));
+  const Report r = RunReport(337, "input='default' type='1'");
+  EXPECT_GE(r.Find("BALFORWARD"), 0);
+  EXPECT_GE(r.Find("24022"), 0) << "an invoice shows its number";
+  EXPECT_EQ(-1, r.Find("45715")) << "no day count stands as an invoice number";
+}
+
 TEST_F(AgingTest, ABalanceForwardAccountsTotalIsWhatItOwes) {
   Add("settings", ScheduleRecord());
   Add("customers", Account("B100", "Juniper Cafe", Json{{"accountType", "B"}}));
