@@ -97,7 +97,8 @@ Failure NoteRoll(BtrvHandle settings, int ledger, std::int32_t year) {
     rolls = {};
     std::memcpy(rolls.key, k.text, sizeof k.text);
   }
-  rolls.rolls[ledger] = {year, DateToday()};
+  rolls.rolls[ledger].yearFirstDay = year;
+  rolls.rolls[ledger].rolledOn = DateToday();
   const int op = present ? kOpUpdate : kOpInsert;
   const int status = BtrvWriteOp(op, settings, key, &rolls, sizeof rolls);
   if (present) BtrvUnlock(-1, settings);

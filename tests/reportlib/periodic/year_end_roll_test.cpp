@@ -252,12 +252,16 @@ TEST_F(YearEndRollTest, ASecondRollOfTheYearAsksFirstNamingTheDayOfTheLast) {
       const records::StatisticsRollsRecord noted = Rolls();
       EXPECT_EQ(DateMake(2025, 1, 1), noted.rolls[l.ledger].yearFirstDay);
       EXPECT_EQ(DateMake(2025, 3, 15), noted.rolls[l.ledger].rolledOn);
-      for (int other = 0; other < 3; ++other)
-        if (other != l.ledger) EXPECT_EQ(0, noted.rolls[other].rolledOn) << "ledger " << other;
+      for (int other = 0; other < 3; ++other) {
+        if (other != l.ledger) {
+          EXPECT_EQ(0, noted.rolls[other].rolledOn) << "ledger " << other;
+        }
+      }
 
       const auto rerun = RunRoll(l.command, r.keys);
-      EXPECT_EQ(rerun.messages, r.again ? std::vector<int>{kMsgRollAgain, kMsgDone} : std::vector<int>{kMsgRollAgain})
-          << rerun.transcript;
+      const std::vector<int> asked =
+          r.again ? std::vector<int>{kMsgRollAgain, kMsgDone} : std::vector<int>{kMsgRollAgain};
+      EXPECT_EQ(rerun.messages, asked) << rerun.transcript;
       const std::string shown = qxtest::Flat(rerun.transcript);
       EXPECT_NE(shown.find("beginning 01/01/2025 were rolled already, on 03/15/2025"), std::string::npos) << shown;
       EXPECT_EQ(!r.again, rerun.notDone);
