@@ -206,8 +206,9 @@ TEST_F(GlobalChangeTest, EachKindOfChangeReachesExactlyTheRecordsInRange) {
       {"a tax code picked from its list", Keys(0, 4, "F5 Down Down Enter", 0, "", ""), records::kFileCustomers,
        {Customer("ACME", [](auto& r) { SetText(r.taxCode, "ST"); }), Customer("BOLT", [](auto& r) { SetText(r.taxCode, "ST"); }),
         Customer("CRAG", [](auto& r) { SetText(r.taxCode, "ST"); })}},
-      {"a salesperson picked from its list", Keys(0, 5, "F5 Down Enter", 2, "CRAG", "CRAG"), records::kFileCustomers,
-       {Customer("CRAG", [](auto& r) { SetText(r.salesperson, "S2"); })}},
+      // (ACME's is S1: CRAG's, S2 already, would change nothing.)
+      {"a salesperson picked from its list", Keys(0, 5, "F5 Down Enter", 2, "ACME", "ACME"), records::kFileCustomers,
+       {Customer("ACME", [](auto& r) { SetText(r.salesperson, "S2"); })}},
       {"a message code picked from its list", Keys(1, 3, "F5 Enter", 0, "STONE", "STONE"), records::kFileVendors,
        {Vendor("STONE", [](auto& r) { SetText(r.messageCode, "PAST"); })}},
       {"a terms code picked from its list", Keys(0, 6, "F5 Down Enter", 0, "ACME", "ACME"), records::kFileCustomers,
