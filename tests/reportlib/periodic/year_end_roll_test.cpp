@@ -24,6 +24,7 @@
 #include "qxabase/app_block.h"
 #include "qxabase/settings.h"
 #include "qxtest/company_test.h"
+#include "qxtest/killed_run.h"
 #include "qxtest/transcript.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -268,6 +269,41 @@ TEST_F(YearEndRollTest, ASecondRollOfTheYearAsksFirstNamingTheDayOfTheLast) {
       ExpectRolled(*l.file, before, Records(l.file->fileNo), r.again ? 2 : 1);
     }
   }
+}
+
+// A roll killed at any moment leaves either nothing rolled and no note, or
+// every record rolled and the note of it; the rerun, on the keys a
+// scheduled job would give it (Enter, Enter), ends with every record rolled
+// exactly once: a roll that saved its work is asked about, and Enter is No.
+TEST_F(YearEndRollTest, ARollKilledAtAnyMomentIsNeverRolledTwiceByItsRerun) {
+  Add("settings", Periods2025());
+  for (int i = 0; i < 400; ++i)
+    Add("customers", Json{{"code", "K" + std::to_string(1000 + i)}, {"payments", Group(10.0 * i)}});
+  WriteCompany();
+  const Json company = Fixture();
+  const std::vector<Image> before = Records(kCustomers);
+  auto runChild = [&](long killAfter) {
+    return qxtest::RunKilledChild(369, "Enter Enter", File("child.txt"), killAfter,
+                                  [] { RunCustVendYearEnd(kCustomers); });
+  };
+  const qxtest::ChildRun whole = runChild(-1);
+  ASSERT_FALSE(whole.killed);
+  ExpectRolled(kCustomerFile, before, Records(kCustomers));
+
+  const int killed = qxtest::KillAtRandomMoments(8, whole.micros, [&] { LoadFixture(company); }, runChild, [&] {
+    const bool noted = Rolls().rolls[records::StatisticsRollsRecord::kCustomers].rolledOn != 0;
+    const std::vector<Image> left = Records(kCustomers);
+    if (noted) {
+      ExpectRolled(kCustomerFile, before, left);
+    } else {
+      EXPECT_EQ(left, before) << "records rolled without the note of the roll";
+    }
+    const auto rerun = RunCustVend("Enter Enter", kCustomers);
+    const std::vector<int> asked = noted ? std::vector<int>{kMsgRollAgain} : std::vector<int>{kMsgRoll, kMsgDone};
+    EXPECT_EQ(rerun.messages, asked) << rerun.transcript;
+    ExpectRolled(kCustomerFile, before, Records(kCustomers));
+  });
+  EXPECT_GT(killed, 0) << "at least one kill fell inside a run";
 }
 
 // Only a roll of this fiscal year is asked about again: a note of last
