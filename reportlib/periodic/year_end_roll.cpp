@@ -112,7 +112,7 @@ void ShowDone() {
   MsgAsk(kMsgYearEndDone, 0, nullptr, " Continue,F1 Help", kCaptionQuestion);
 }
 
-Failure RollFile(CDbTable* table, const periodic::StatisticsFile& groups);
+Failure RollFile(CDbTable* table, const periodic::StatisticsFile& groups, int* rolled);
 void RollRecord(unsigned char* record, const periodic::StatisticsFile& groups);
 
 }  // namespace
@@ -138,8 +138,11 @@ int RunCustVendYearEnd(int fileNo) {
   if (const int status = transaction.Begin(); status != kStatusOk) {
     failure = {status, kOpBeginTransaction, fileNo};
   } else {
-    failure = RollFile(&table, *periodic::StatisticsFileOf(fileNo));
-    if (!failure.Failed())
+    int rolled = 0;
+    failure = RollFile(&table, *periodic::StatisticsFileOf(fileNo), &rolled);
+    // A ledger without records has nothing a second roll could lose: the
+    // roll writes nothing at all.
+    if (!failure.Failed() && rolled > 0)
       failure = NoteRoll(settings.HandleOf(records::kFileSettings), LedgerOf(fileNo), year);
     if (!failure.Failed()) {
       if (const int status = transaction.Commit(); status != kStatusOk)
@@ -173,7 +176,8 @@ int RunInventoryYearEnd() {
 
   // Services are rolled only after every product was: a failure among the
   // products leaves the services alone (and the transaction, the products).
-  Failure failure = RollFile(&products, *periodic::StatisticsFileOf(records::kFileProducts));
+  int rolled = 0;
+  Failure failure = RollFile(&products, *periodic::StatisticsFileOf(records::kFileProducts), &rolled);
   if (failure.Failed()) {
     box.Close();
     failure.Show();
@@ -185,10 +189,10 @@ int RunInventoryYearEnd() {
   if (const int status = services.Open(records::kFileServices, mode, 0); status != kStatusOk) {
     failure = {status, kErrorOpOpen, records::kFileServices};
   } else {
-    failure = RollFile(&services, *periodic::StatisticsFileOf(records::kFileServices));
+    failure = RollFile(&services, *periodic::StatisticsFileOf(records::kFileServices), &rolled);
     services.Close();
   }
-  if (!failure.Failed())
+  if (!failure.Failed() && rolled > 0)
     failure = NoteRoll(files.HandleOf(records::kFileSettings), LedgerOf(records::kFileProducts), year);
   if (!failure.Failed()) {
     if (const int status = transaction.Commit(); status != kStatusOk)
@@ -205,9 +209,9 @@ int RunInventoryYearEnd() {
 
 namespace {
 
-// Rolls and rewrites every record of `table`, first to last.  Returns the
-// failing step (none at the end of the file).
-Failure RollFile(CDbTable* table, const periodic::StatisticsFile& groups) {
+// Rolls and rewrites every record of `table`, first to last, counting them
+// in *rolled.  Returns the failing step (none at the end of the file).
+Failure RollFile(CDbTable* table, const periodic::StatisticsFile& groups, int* rolled) {
   std::vector<unsigned char> record(groups.recordLength);
   char key[255] = {};
   int op = kOpGetFirst;
@@ -220,6 +224,7 @@ Failure RollFile(CDbTable* table, const periodic::StatisticsFile& groups) {
     RollRecord(record.data(), groups);
     status = table->Modify(kOpUpdate, record.data(), groups.recordLength);
     if (status != kStatusOk) return {status, kOpUpdate, groups.fileNo};
+    ++*rolled;
     AppIdle();
     op = kOpGetNext;
     status = table->Read(op, key, record.data(), groups.recordLength);

@@ -381,6 +381,8 @@ TEST_F(YearEndRollTest, AnEmptyFileRollsNothingAndSaysDone) {
   const auto inventory = RunInventory("Enter Enter");
   EXPECT_EQ(inventory.result, 0);
   EXPECT_EQ(inventory.messages, (std::vector<int>{kMsgRoll, kMsgDone})) << inventory.transcript;
+  // Nothing was rolled, so nothing is noted: the company is as it was.
+  for (const records::StatisticsRoll& r : Rolls().rolls) EXPECT_EQ(0, r.rolledOn);
 }
 
 // --- Failures -----------------------------------------------------------------------------
