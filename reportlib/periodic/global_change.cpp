@@ -64,6 +64,7 @@ constexpr int kMsgPassedOverNoTerms = 1571;
 constexpr int kMsgPassedOverOpenItems = 1573;
 constexpr int kMsgPassedOverStock = 1575;
 constexpr int kMsgPassedOverCarried = 1583;
+constexpr int kMsgAlreadyHeld = 1585;
 constexpr int kMsgPhonesWithoutAreaCode = 1577;
 constexpr int kMsgRateTooLarge = 1579;
 constexpr int kMsgAmountTooLow = 1581;
@@ -438,7 +439,8 @@ struct Pass {
 
 // What a run did, over all its passes.
 struct Counts {
-  int changed = 0;     // records rewritten
+  int changed = 0;     // records rewritten: some byte of theirs changed
+  int alreadyHeld = 0;  // records in range that held the new value already
   int passedOver = 0;  // records in range that a rule kept as they were
   Rule rule = Rule::kNone;  // the rule that passed them over
   int noAreaCode = 0;  // phone numbers in range left as they were: no area code to replace
@@ -465,6 +467,7 @@ Failure Walk(const GlobalChangeRequest& request, const Pass& pass, const FileSet
     op = kOpGetNext;
     ++read;
     bool any = false, kept = false;
+    const std::vector<unsigned char> before = record;
     for (std::size_t i = 0; i < fieldPlaces.size(); ++i) {
       const std::string code(TextAt(record.data(), {0, 11, kDictText, 0}, 0));
       if (pass.owners) {
@@ -495,10 +498,14 @@ Failure Walk(const GlobalChangeRequest& request, const Pass& pass, const FileSet
       AfterChange(r, record.data());
       any = true;
     }
-    if (any) {
+    // A record that already held the new value is not rewritten, nor
+    // counted as changed: the counts tell what the run did to the books.
+    if (any && record != before) {
       if (const int s = BtrvWriteOp(kOpUpdate, handle, nullptr, record.data(), length); s != kStatusOk)
         return {s, kOpUpdate, r.fileNo};
       ++counts->changed;
+    } else if (any) {
+      ++counts->alreadyHeld;
     } else if (kept) {
       ++counts->passedOver;
     }
@@ -521,6 +528,8 @@ void ShowOutcome(const Counts& counts) {
     MsgShowArgs(message, 0, 0, 1, counts.changed, counts.passedOver, nullptr);
   } else if (counts.noAreaCode > 0) {
     MsgShowArgs(kMsgPhonesWithoutAreaCode, 0, 0, 1, counts.changed, counts.noAreaCode, nullptr);
+  } else if (counts.changed == 0 && counts.alreadyHeld > 0) {
+    MsgShowArgs(kMsgAlreadyHeld, 0, 0, 1, counts.alreadyHeld, nullptr);
   } else if (counts.changed == 0) {
     MsgShow(kMsgNothingChanged, 1);
   } else {

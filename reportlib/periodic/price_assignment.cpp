@@ -38,6 +38,7 @@ constexpr int kMsgBadSign = 435;
 constexpr int kMsgLeaveUnsaved = 2231;
 constexpr int kMsgMarginTooLarge = 2233;
 constexpr int kMsgPriceTooLarge = 2235;  // %1 the price, %2 the largest
+constexpr int kMsgNegativePrice = 2237;  // %1 the price
 
 // --- Criteria ------------------------------------------------------------------------
 
@@ -404,10 +405,20 @@ int EnterRow(PickList* list, void* data, int index) {
   return result;
 }
 
+// True when `price` is below zero at the 4 decimals a price is kept to;
+// then after the message that says so.  A product is never sold at a price
+// below nothing: the billing lines would book a negative sale.
+bool RefusedAsNegative(double price) {
+  if (NumRound(price, 4) >= 0) return false;
+  char shownPrice[40];
+  MsgShowArgs(kMsgNegativePrice, 0, 0, 1, NumToText(shownPrice, price, 3), nullptr);
+  return true;
+}
+
 // Computes the line's new price from its sign, cost and amount.  Returns
 // false, after the message that says why, when the rule gives no price the
-// line can hold: a margin of 100% or more, or a price wider than its field
-// (which would show, and so keep, the price cut short).
+// line can hold: a margin of 100% or more, a price below zero, or a price
+// wider than its field (which would show, and so keep, the price cut short).
 bool ComputeLine(Form* line) {
   PriceRun* run = RunOfLine(line);
   PickList* list = PickListOf(line);
@@ -426,6 +437,7 @@ bool ComputeLine(Form* line) {
     MsgShow(kMsgMarginTooLarge);
     return false;
   }
+  if (RefusedAsNegative(price)) return false;
   if (std::fabs(NumRound(price, 3)) > kLargestLinePrice) {
     char shownPrice[40], largest[32];
     MsgShowArgs(kMsgPriceTooLarge, 0, 0, 1, NumToText(shownPrice, price, 3), NumToText(largest, kLargestLinePrice, 3),
@@ -449,6 +461,9 @@ int OnSign(Form* line, int) {
 
 int OnAmount(Form* line, int) { return ComputeLine(line) ? 0 : 0x20; }
 
+// A price typed into the new-price field is taken as typed, never below zero.
+int OnNewPrice(Form* line, int) { return RefusedAsNegative(FieldNumber(line, kNewPriceField)) ? 0x20 : 0; }
+
 // The line's edits go into its row.  The price computed at 4 decimals, or
 // the row's own price, is kept while the line's field still shows what was
 // put there; a price typed over it is taken as typed.  The last line may be
@@ -464,9 +479,10 @@ int LeaveRow(PickList* list, void* data, int index) {
     MsgShow(kMsgBadSign);
     return 0x20;
   }
+  const double shown = FieldNumber(line, kNewPriceField);
+  if (!run->StillShown(line) && RefusedAsNegative(shown)) return 0x20;
   row.sign = sign[0];
   row.amount = FieldNumber(line, 6);
-  const double shown = FieldNumber(line, kNewPriceField);
   if (run->StillShown(line))
     row.newPrice = run->pendingPrice;
   else if (Fixed3(row.newPrice) != Fixed3(shown))
@@ -500,12 +516,15 @@ int OnSwitch(Form* form, KeyCode) {
 // them and keeps the list on screen.
 int OnSave(Form* form, KeyCode) {
   PriceRun* run = RunOf(form);
+  // No line may hold a price below zero, whichever way it came there.
+  const int rows = PickRowCount(&run->list);
+  for (int i = 0; i < rows; ++i)
+    if (RefusedAsNegative(static_cast<const PriceRow*>(PickRowGet(&run->list, i))->newPrice)) return 0x20;
   BtrvTransactionScope transaction;
   if (const int status = transaction.Begin(); status != kStatusOk) {
     MsgRecordError(status, 1, kOpBeginTransaction, kFile, 0);
     return 0x20;
   }
-  const int rows = PickRowCount(&run->list);
   for (int i = 0; i < rows; ++i) {
     const auto& row = *static_cast<const PriceRow*>(PickRowGet(&run->list, i));
     std::uint8_t buffer[sizeof(records::TagProduct)] = {};
@@ -647,6 +666,7 @@ void BuildFields(PriceRun* run) {
   l.push_back(Field(6, 0, 56, "%10.3f"));
   l.back().exitCallback = OnAmount;
   l.push_back(Field(7, 0, 67, "%10.3f"));
+  l.back().exitCallback = OnNewPrice;
   l.push_back(TagFormField{});
 }
 

@@ -4,7 +4,8 @@
 // The user picks products by two criteria with From/To ranges; the matching
 // products are listed with their price and last cost, and on each line a
 // sign ('%' a margin on the new price, '$' an amount added to the cost) and
-// an amount give the new price.  F10 writes the new prices (all of them in
+// an amount give the new price; a price below zero, by a rule or typed, is
+// refused on its line.  F10 writes the new prices (all of them in
 // one record-manager transaction), F7 prints the list, Esc leaves without
 // writing.
 #pragma once

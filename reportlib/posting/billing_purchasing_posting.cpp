@@ -1233,7 +1233,12 @@ Step UpdateBiPoCustVend(Run& r) {
       c.lastPaymentDate = h.date;
       c.lastPaymentAmount = paid;
     }
-    c.payments[slot] = NumRound(c.payments[slot] + s * paid, 2);
+    // A payment taken at entry is money the customer paid in, or the
+    // company paid the vendor, on a return as on an invoice: the G/L books it
+    // against cash that way, the register holds it on that side and the
+    // balance takes it so.  The statistic counts it the same way, never
+    // turned by the return's sign as the sales figures are.
+    c.payments[slot] = NumRound(c.payments[slot] + paid, 2);
   }
   auto add = [](records::F64& field, double value) { field = NumRound(field + value, 2); };
   if (r.l.purchasing) {

@@ -219,6 +219,7 @@ ButtonSet ButtonsOf(int set) {
     case kButtonsStop:
     case kButtonsStopOnly: return {" Stop ", {1, 0, 0}};
     case kButtonsStopSkipContinue: return {"Continue,Skip,Stop", {3, 2, 1}};
+    case kButtonsYesNo: return {"Yes,No", {1, 2, 0}};
     default: return {" Ok ", {1, 0, 0}};
   }
 }

@@ -251,6 +251,28 @@ struct PendingPeriodRecord {
   QX_UNNAMED(20, 12);
 };
 
+// One ledger's last year-end roll of the statistics in "0StatRolls": the
+// fiscal year it rolled, by its first day (a day number; 0 none), so that
+// the year close's renumbering of the periods leaves it as it is, and the
+// day the roll was made.
+struct StatisticsRoll {
+  I32 yearFirstDay;
+  I32 rolledOn;
+};
+
+// "0StatRolls": the last roll of each ledger's statistics (customers 369,
+// vendors 374, products and services 384).  It commits with the roll it
+// records, so that a second roll of the same year is never made unseen.
+struct StatisticsRollsRecord {
+  char key[15];
+  QX_UNNAMED(15, 1);
+  StatisticsRoll rolls[3];
+
+  static constexpr int kCustomers = 0;
+  static constexpr int kVendors = 1;
+  static constexpr int kInventory = 2;
+};
+
 // The base library's fiscal-period work record (`FiscalPeriodInfo`), filled
 // by `FiscalPeriodOfDate` for a date.  Not stored in any file.
 struct FiscalPeriodInfo {
@@ -296,6 +318,8 @@ static_assert(sizeof(PostOptionsRecord) == 80);
 static_assert(offsetof(PostOptionsRecord, ledgers) == 16);
 static_assert(sizeof(PendingPeriodRecord) == 32);
 static_assert(offsetof(PendingPeriodRecord, firstDay) == 16);
+static_assert(sizeof(StatisticsRoll) == 8);
+static_assert(sizeof(StatisticsRollsRecord) == 40);
 static_assert(sizeof(FiscalPeriodInfo) == 45);
 static_assert(offsetof(FiscalPeriodInfo, yearFlag) == 2);
 static_assert(offsetof(FiscalPeriodInfo, pendingPeriod) == 9);
@@ -435,8 +459,22 @@ inline constexpr FieldDef kPendingPeriodFields[] = {
 inline constexpr Layout kPendingPeriodLayout{"PendingPeriodRecord", sizeof(PendingPeriodRecord),
                                              kPendingPeriodFields};
 
+inline constexpr FieldDef kStatisticsRollFields[] = {
+    QX_DATE(StatisticsRoll, yearFirstDay, 0),
+    QX_DATE(StatisticsRoll, rolledOn, 4),
+};
+inline constexpr Layout kStatisticsRollLayout{"StatisticsRoll", sizeof(StatisticsRoll), kStatisticsRollFields};
+
+inline constexpr FieldDef kStatisticsRollsFields[] = {
+    QX_PADDED(StatisticsRollsRecord, key, 0),
+    QX_GROUP(StatisticsRollsRecord, rolls, 16, kStatisticsRollLayout),
+};
+inline constexpr Layout kStatisticsRollsLayout{"StatisticsRollsRecord", sizeof(StatisticsRollsRecord),
+                                               kStatisticsRollsFields};
+
 static_assert(ValidLayout(kInterfaceLayout));
 static_assert(ValidLayout(kPendingPeriodLayout));
+static_assert(ValidLayout(kStatisticsRollsLayout));
 static_assert(ValidLayout(kPeriodsLayout));
 static_assert(ValidLayout(kTransInfoLayout));
 static_assert(ValidLayout(kCompanyLayout));
@@ -533,6 +571,7 @@ inline constexpr RecordVariant kSettingsVariants[] = {
     {"0Statements", &kStatementsLayout}, {"0SysPrefs", &kSysPrefsLayout},
     {"0PostOptions", &kPostOptionsLayout}, {"0BiPoPeriod", &kPendingPeriodLayout},
     {"0MergeForms", &kMergeFormsLayout}, {"0LabelLayouts", &kLabelLayoutsLayout},
+    {"0StatRolls", &kStatisticsRollsLayout},
 };
 
 // The layout of the settings record whose key (blank-padded or not) is `key`,

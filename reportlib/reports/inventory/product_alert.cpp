@@ -130,11 +130,11 @@ void AlertRun::WriteProduct() {
 ProductAlertFigures ProductAlertFiguresOf(const records::TagProduct& p) {
   ProductAlertFigures f;
   const double minimum = p.minimumQuantity;
-  f.available = NumRound(NumDivide(p.quantityOnHand - p.secondQuantityOnHand, p.salesUnitFactor), 4);
+  f.available = NumRound((p.quantityOnHand - p.secondQuantityOnHand) / FractionDivisor(p.salesUnitFactor), 4);
   f.under = minimum > f.available ? minimum - f.available : 0;
   f.listed = f.available <= minimum && !(p.minimumQuantity == 0 && p.reorderQuantity == 0) &&
              p.productType != records::TagProduct::kNonInventory;
-  const int buyFraction = p.purchaseUnitFactor > 0 ? p.purchaseUnitFactor : 1;
+  const int buyFraction = FractionDivisor(p.purchaseUnitFactor);
   const double reorder = static_cast<double>(p.reorderQuantity) * buyFraction - p.quantityOnOrder;
   f.reorderStockUnits = reorder > 0 ? reorder : 0;
   // The purchase price is per buying unit: the amount is the exact number

@@ -12,7 +12,7 @@ int RunProductAlertReport();
 
 // What the alert report makes of one product.
 struct ProductAlertFigures {
-  double available = 0;          // (on hand − committed) in selling units
+  double available = 0;          // (on hand − committed) in selling units; a fraction below 1 counts as 1
   double under = 0;              // minimum − available when below it, else 0
   bool listed = false;           // available ≤ minimum, a minimum or a reorder quantity set, not type 2
   double reorderStockUnits = 0;  // reorder quantity (buying units) less what is on order, never below 0

@@ -44,7 +44,7 @@ std::string CriterionHeadingLine(const char* verb, const RangeCriterion& c) {
 }
 
 std::string ProductQuantityText(double stockUnits, int fraction, bool decimal) {
-  const int divisor = fraction > 0 ? fraction : 1;
+  const int divisor = FractionDivisor(fraction);
   char text[64] = {};
   if (StrFormatQuantity(text, "%11.4fF", decimal ? 1 : 0, divisor, NumDivide(stockUnits, divisor)) < 0) return "";
   return TrimText(text);

@@ -223,8 +223,13 @@ void WriteStackedPageHeading(TagRepInfo* info, const char* title, std::initializ
 // <to>", an open end shown as "FIRST" or "LAST", each text trimmed.
 std::string CriterionHeadingLine(const char* verb, const RangeCriterion& criterion);
 
+// The number of stock units in one buying or selling unit: a fraction below
+// 1 (0 on records that never set one) counts as 1, so that no quantity is
+// divided by zero or turned negative by it.
+inline int FractionDivisor(int fraction) { return fraction > 0 ? fraction : 1; }
+
 // A quantity of stock units in the unit of `fraction` (the buying or selling
-// fraction; 0 counts as 1): whole units and the rest as a fraction of it
+// fraction; below 1 counts as 1): whole units and the rest as a fraction of it
 // ("2 6/12"), or four decimals when the unit is one stock unit or `decimal`
 // is set ("2.5000"); blanks trimmed.
 std::string ProductQuantityText(double stockUnits, int fraction, bool decimal = false);

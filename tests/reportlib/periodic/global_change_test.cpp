@@ -206,8 +206,9 @@ TEST_F(GlobalChangeTest, EachKindOfChangeReachesExactlyTheRecordsInRange) {
       {"a tax code picked from its list", Keys(0, 4, "F5 Down Down Enter", 0, "", ""), records::kFileCustomers,
        {Customer("ACME", [](auto& r) { SetText(r.taxCode, "ST"); }), Customer("BOLT", [](auto& r) { SetText(r.taxCode, "ST"); }),
         Customer("CRAG", [](auto& r) { SetText(r.taxCode, "ST"); })}},
-      {"a salesperson picked from its list", Keys(0, 5, "F5 Down Enter", 2, "CRAG", "CRAG"), records::kFileCustomers,
-       {Customer("CRAG", [](auto& r) { SetText(r.salesperson, "S2"); })}},
+      // (ACME's is S1: CRAG's, S2 already, would change nothing.)
+      {"a salesperson picked from its list", Keys(0, 5, "F5 Down Enter", 2, "ACME", "ACME"), records::kFileCustomers,
+       {Customer("ACME", [](auto& r) { SetText(r.salesperson, "S2"); })}},
       {"a message code picked from its list", Keys(1, 3, "F5 Enter", 0, "STONE", "STONE"), records::kFileVendors,
        {Vendor("STONE", [](auto& r) { SetText(r.messageCode, "PAST"); })}},
       {"a terms code picked from its list", Keys(0, 6, "F5 Down Enter", 0, "ACME", "ACME"), records::kFileCustomers,
@@ -535,6 +536,38 @@ TEST_F(GlobalChangeTest, TypeChangesFollowTheirRules) {
     EXPECT_EQ(run.messages, c.messages) << run.transcript;
     EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
     EXPECT_EQ(Snapshot().files, Expected(before, c.fileNo, c.changes).files) << run.transcript;
+  }
+}
+
+// Only records whose bytes change are rewritten and counted: a record that
+// already holds the new value is left alone, and a run that changes nothing
+// says so rather than that the change has been made.
+TEST_F(GlobalChangeTest, ARecordAlreadyHoldingTheValueIsNotCountedAsChanged) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<int> messages;
+    std::vector<Expect> changes;
+    const char* shown = "";
+  };
+  const Case cases[] = {
+      {"open item: ACME already is one, CRAG has no terms", Keys(0, 0, "", 0, "", ""), {1571},
+       {Customer("BOLT", [](auto& r) { r.accountType = 'O'; })}, "Records changed: 1. Passed over: 1,"},
+      {"credit limit 2500: BOLT holds it already", Keys(0, 9, "\"2500\"", 0, "", ""), {1551},
+       {Customer("ACME", [](auto& r) { r.creditLimit = 2500.0; }),
+        Customer("CRAG", [](auto& r) { r.creditLimit = 2500.0; })}},
+      {"credit limit of the one customer that holds it", Keys(0, 9, "\"2500\"", 0, "BOLT", "BOLT"), {1585}, {},
+       "the records in range (1) already hold the new value"},
+      {"open item where every record with terms already is one", Keys(0, 0, "", 0, "ACME", "ACME"), {1585}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteEdited([&](fixture::Json& files) { files["customers"][0]["accountType"] = "O"; });  // ACME
+    const auto before = Snapshot();
+    const Run run = Change(c.keys);
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
+    EXPECT_EQ(Snapshot().files, Expected(before, records::kFileCustomers, c.changes).files) << run.transcript;
   }
 }
 

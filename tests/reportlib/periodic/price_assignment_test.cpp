@@ -377,6 +377,39 @@ TEST_F(PriceAssignmentTest, AMarginOfAHundredIsRefused) {
   ExpectPrices(before, Records(), {1.6667, 19.99, 19.99, 19.99});
 }
 
+// A price below zero is refused on its line, as a margin of 100% or more
+// is, whether a rule gives it or it is typed: nothing is written, and a run
+// that ends while it stands refused is not done (a command-only run exits
+// 4).  A price of exactly zero is a price.
+TEST_F(PriceAssignmentTest, APriceBelowZeroIsRefused) {
+  Add("products", Product("A1", "Anchor bolts", 19.99, 2.0));
+  Add("products", Product("B1", "Brass hinges", 6.49, 2.0));
+  WriteCompany();
+  const std::vector<Image> before = Records();
+  const struct {
+    const char* name;
+    std::string lines;
+    std::vector<double> prices;  // negative: unchanged
+    std::vector<int> messages;
+    bool done;
+  } cases[] = {
+      {"a $ rule of -5 on a cost of 2.00", R"("$" Enter "-5" Enter F10)", {-1, -1}, {2237}, false},
+      {"a price of -7.25 typed", R"(Enter Enter "-7.25" Enter F10)", {-1, -1}, {2237}, false},
+      {"a rule refused, then one of -1", R"("$" Enter "-5" Enter Enter "-1" Enter Enter F10)", {1.0, -1}, {2237},
+       true},
+      {"a rule to exactly zero", R"("$" Enter "-2" Enter Enter F10)", {0.0, -1}, {}, true},
+      {"a price of 0 typed", R"(Enter Enter "0" Enter F10)", {0.0, -1}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const auto run = RunCommand(380, std::string(kSelectAll) + " " + c.lines, [] { return RunPriceAssignment(); });
+    EXPECT_EQ(run.messages, c.messages) << run.transcript;
+    EXPECT_EQ(!c.done, run.notDone) << run.transcript;
+    ExpectPrices(before, Records(), c.prices);
+  }
+}
+
 TEST_F(PriceAssignmentTest, PrintListsTheLinesAndStays) {
   AddProducts();
   const std::vector<Image> before = Records();

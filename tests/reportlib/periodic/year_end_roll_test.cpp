@@ -2,13 +2,16 @@
 // scripts over companies built by the fixture loader: every group of every
 // customer, vendor, product and service moves one year on, slot by slot,
 // and nothing else of the records changes; the question is asked once; a
-// refusal or a record-manager failure leaves every record as it was.
+// refusal or a record-manager failure leaves every record as it was; the
+// roll is noted with the fiscal year it rolled, and a second roll of that
+// year asks first, naming the day of the last one.
 //
 // A group's slots: 0 the year before last, 1 last year, 2 this year, 3 the
 // forecast, 4 what was already posted to next year.  The roll makes them
 // {1, 2, 4, 3, 0}: the forecast stays, the new year starts with what was
 // posted to it.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,10 +22,13 @@
 #include "fixture/company.h"
 #include "periodic/year_end_roll.h"
 #include "qxabase/app_block.h"
+#include "qxabase/settings.h"
 #include "qxtest/company_test.h"
+#include "qxtest/killed_run.h"
 #include "qxtest/transcript.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
+#include "records/settings.h"
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr int kProducts = records::kFileProducts;
 constexpr int kServices = records::kFileServices;
 
 constexpr int kMsgRoll = 1503;
+constexpr int kMsgRollAgain = 1507;
 constexpr int kMsgDone = 1267;
 
 // Five values of a group that make every slot's move visible: slot s holds
@@ -141,7 +148,32 @@ class YearEndRollTest : public qxtest::CompanyTest {
     SharedAppBlockGet()->currentCommand = 384;
     return RunScripted(keys, [&] { return RunInventoryYearEnd(); });
   }
+  // Command 369, 374 or 384 run as the main loop runs it: `notDone` tells
+  // whether a command-only run would exit 4.
+  qxtest::CompanyTest::Run RunRoll(int command, const std::string& keys) {
+    return RunCommand(command, keys, [command] {
+      return command == 384 ? RunInventoryYearEnd() : RunCustVendYearEnd(command == 369 ? kCustomers : kVendors);
+    });
+  }
+  // The note of the rolls ("0StatRolls"); a zeroed record when there is none.
+  records::StatisticsRollsRecord Rolls() {
+    records::StatisticsRollsRecord r{};
+    SettingsRecordRead(kSettingsRead, 0, sizeof r, "0StatRolls", &r);
+    return r;
+  }
 };
+
+// The fiscal year 2025 in twelve periods, January to December.
+Json Periods2025() {
+  Json entries = Json::array();
+  for (int m = 1; m <= 12; ++m) {
+    char start[16], end[16];
+    std::snprintf(start, sizeof start, "2025-%02d-01", m);
+    std::snprintf(end, sizeof end, "2025-%02d-%02d", m, m == 2 ? 28 : (m == 4 || m == 6 || m == 9 || m == 11) ? 30 : 31);
+    entries.push_back({{"status", "O"}, {"label", "P" + std::to_string(m)}, {"startDate", start}, {"endDate", end}});
+  }
+  return {{"key", "0Periods"}, {"periodsPerYear", 12}, {"nextOpenPeriod", 1}, {"entries", entries}};
+}
 
 // --- Customers and vendors ------------------------------------------------------------
 
@@ -166,14 +198,135 @@ TEST_F(YearEndRollTest, CustomersAndVendorsRollEveryGroupOnce) {
   }
 }
 
-TEST_F(YearEndRollTest, RunningTwiceRollsTwice) {
+// Rolling the same year twice is the user's to choose: the second roll,
+// confirmed, rolls again.
+TEST_F(YearEndRollTest, RunningTwiceRollsTwiceWhenTheSecondIsConfirmed) {
   AddRecords(kCustomerFile);
   WriteCompany();
   const std::vector<Image> before = Records(kCustomers);
   RunCustVend("Enter Enter", kCustomers);
-  const auto second = RunCustVend("Enter Enter", kCustomers);
-  EXPECT_EQ(second.messages, (std::vector<int>{kMsgRoll, kMsgDone}));
+  const auto second = RunCustVend(R"("Y" Enter)", kCustomers);
+  EXPECT_EQ(second.messages, (std::vector<int>{kMsgRollAgain, kMsgDone})) << second.transcript;
   ExpectRolled(kCustomerFile, before, Records(kCustomers), 2);
+}
+
+// A roll is noted with the fiscal year it rolled and the day, in the same
+// transaction as the roll: a run ended after its commit (its last message
+// never answered, as when it is killed there) is not rolled again unseen.
+// The rerun asks first, naming the day of the roll, No highlighted; a
+// command-only run without a Yes rolls nothing and is not done.  Each
+// ledger has its own note.
+TEST_F(YearEndRollTest, ASecondRollOfTheYearAsksFirstNamingTheDayOfTheLast) {
+  const struct {
+    int command;
+    const MasterFile* file;
+    int ledger;
+  } ledgers[] = {
+      {369, &kCustomerFile, records::StatisticsRollsRecord::kCustomers},
+      {374, &kVendorFile, records::StatisticsRollsRecord::kVendors},
+      {384, &kProductFile, records::StatisticsRollsRecord::kInventory},
+  };
+  const struct {
+    const char* name;
+    const char* keys;  // the rerun's
+    bool again;        // rolled a second time
+  } reruns[] = {
+      {"Enter takes No", "Enter", false},
+      {"No", R"("N")", false},
+      {"Esc", "Esc", false},
+      {"no key to answer (command-only)", "", false},
+      {"Yes", R"("Y" Enter)", true},
+  };
+  for (const auto& l : ledgers) {
+    for (const auto& r : reruns) {
+      SCOPED_TRACE(std::to_string(l.command) + ": " + r.name);
+      Fixture() = Json{{"files", Json::object()}};
+      Add("settings", Periods2025());
+      AddRecords(*l.file);
+      WriteCompany();
+      const std::vector<Image> before = Records(l.file->fileNo);
+
+      // The first roll's done message is left unanswered.
+      const auto first = RunRoll(l.command, "Enter");
+      EXPECT_EQ(first.messages, (std::vector<int>{kMsgRoll, kMsgDone})) << first.transcript;
+      ExpectRolled(*l.file, before, Records(l.file->fileNo));
+      const records::StatisticsRollsRecord noted = Rolls();
+      EXPECT_EQ(DateMake(2025, 1, 1), noted.rolls[l.ledger].yearFirstDay);
+      EXPECT_EQ(DateMake(2025, 3, 15), noted.rolls[l.ledger].rolledOn);
+      for (int other = 0; other < 3; ++other) {
+        if (other != l.ledger) {
+          EXPECT_EQ(0, noted.rolls[other].rolledOn) << "ledger " << other;
+        }
+      }
+
+      const auto rerun = RunRoll(l.command, r.keys);
+      const std::vector<int> asked =
+          r.again ? std::vector<int>{kMsgRollAgain, kMsgDone} : std::vector<int>{kMsgRollAgain};
+      EXPECT_EQ(rerun.messages, asked) << rerun.transcript;
+      const std::string shown = qxtest::Flat(rerun.transcript);
+      EXPECT_NE(shown.find("beginning 01/01/2025 were rolled already, on 03/15/2025"), std::string::npos) << shown;
+      EXPECT_EQ(!r.again, rerun.notDone);
+      ExpectRolled(*l.file, before, Records(l.file->fileNo), r.again ? 2 : 1);
+    }
+  }
+}
+
+// A roll killed at any moment leaves either nothing rolled and no note, or
+// every record rolled and the note of it; the rerun, on the keys a
+// scheduled job would give it (Enter, Enter), ends with every record rolled
+// exactly once: a roll that saved its work is asked about, and Enter is No.
+TEST_F(YearEndRollTest, ARollKilledAtAnyMomentIsNeverRolledTwiceByItsRerun) {
+  Add("settings", Periods2025());
+  for (int i = 0; i < 400; ++i)
+    Add("customers", Json{{"code", "K" + std::to_string(1000 + i)}, {"payments", Group(10.0 * i)}});
+  WriteCompany();
+  const Json company = Fixture();
+  const std::vector<Image> before = Records(kCustomers);
+  auto runChild = [&](long killAfter) {
+    return qxtest::RunKilledChild(369, "Enter Enter", File("child.txt"), killAfter,
+                                  [] { RunCustVendYearEnd(kCustomers); });
+  };
+  const qxtest::ChildRun whole = runChild(-1);
+  ASSERT_FALSE(whole.killed);
+  ExpectRolled(kCustomerFile, before, Records(kCustomers));
+
+  const int killed = qxtest::KillAtRandomMoments(8, whole.micros, [&] { LoadFixture(company); }, runChild, [&] {
+    const bool noted = Rolls().rolls[records::StatisticsRollsRecord::kCustomers].rolledOn != 0;
+    const std::vector<Image> left = Records(kCustomers);
+    if (noted) {
+      ExpectRolled(kCustomerFile, before, left);
+    } else {
+      EXPECT_EQ(left, before) << "records rolled without the note of the roll";
+    }
+    const auto rerun = RunCustVend("Enter Enter", kCustomers);
+    const std::vector<int> asked = noted ? std::vector<int>{kMsgRollAgain} : std::vector<int>{kMsgRoll, kMsgDone};
+    EXPECT_EQ(rerun.messages, asked) << rerun.transcript;
+    ExpectRolled(kCustomerFile, before, Records(kCustomers));
+  });
+  EXPECT_GT(killed, 0) << "at least one kill fell inside a run";
+}
+
+// Only a roll of this fiscal year is asked about again: a note of last
+// year's roll, or of another ledger's, asks the plain question.
+TEST_F(YearEndRollTest, ARollNotedForAnotherYearOrLedgerAsksThePlainQuestion) {
+  Add("settings", Periods2025());
+  Add("settings", Json{{"key", "0StatRolls"},
+                       {"rolls",
+                        {{{"yearFirstDay", "2024-01-01"}, {"rolledOn", "2024-12-30"}},
+                         {{"yearFirstDay", "2025-01-01"}, {"rolledOn", "2025-03-01"}},
+                         {{"yearFirstDay", "2024-01-01"}, {"rolledOn", "2024-12-30"}}}}});
+  AddRecords(kCustomerFile);
+  WriteCompany();
+  const std::vector<Image> before = Records(kCustomers);
+  const auto run = RunRoll(369, "Enter Enter");
+  EXPECT_EQ(run.messages, (std::vector<int>{kMsgRoll, kMsgDone})) << run.transcript;
+  EXPECT_FALSE(run.notDone);
+  ExpectRolled(kCustomerFile, before, Records(kCustomers));
+  const records::StatisticsRollsRecord noted = Rolls();
+  EXPECT_EQ(DateMake(2025, 1, 1), noted.rolls[0].yearFirstDay);
+  EXPECT_EQ(DateMake(2025, 3, 15), noted.rolls[0].rolledOn);
+  EXPECT_EQ(DateMake(2025, 3, 1), noted.rolls[1].rolledOn) << "the vendors' note stands";
+  EXPECT_EQ(DateMake(2024, 12, 30), noted.rolls[2].rolledOn) << "the inventory's note stands";
 }
 
 struct RefusalCase {
@@ -228,6 +381,8 @@ TEST_F(YearEndRollTest, AnEmptyFileRollsNothingAndSaysDone) {
   const auto inventory = RunInventory("Enter Enter");
   EXPECT_EQ(inventory.result, 0);
   EXPECT_EQ(inventory.messages, (std::vector<int>{kMsgRoll, kMsgDone})) << inventory.transcript;
+  // Nothing was rolled, so nothing is noted: the company is as it was.
+  for (const records::StatisticsRoll& r : Rolls().rolls) EXPECT_EQ(0, r.rolledOn);
 }
 
 // --- Failures -----------------------------------------------------------------------------
@@ -251,6 +406,8 @@ const FailureCase kFailures[] = {
     {"rewriting a service: the products are undone too", 384, "fail=3:services:2:84", "Error 84:", 0},
     {"opening the services", 384, "fail=0:services:1:85", "Error 85:", 0},
     {"committing the roll", 384, "fail=20:*:1:2", "Error 2:", 0},
+    {"noting the customers' roll", 369, "fail=2:settings:1:84", "Error 84:", 0},
+    {"noting the inventory's roll", 384, "fail=2:settings:1:84", "Error 84:", 0},
 };
 
 TEST_F(YearEndRollTest, AFailureLeavesEveryRecordAsItWas) {
@@ -271,6 +428,7 @@ TEST_F(YearEndRollTest, AFailureLeavesEveryRecordAsItWas) {
       EXPECT_EQ(run.result, c.result);
     }
     EXPECT_EQ(Snapshot({kCustomers, kProducts, kServices}).files, before.files);
+    EXPECT_EQ(Rolls().rolls[c.command == 369 ? 0 : 2].rolledOn, 0) << "a roll undone is not noted";
   }
   // The roll then runs whole.
   const auto run = RunInventory("Enter Enter");

@@ -489,6 +489,70 @@ TEST_F(BiPoPostingTest, ThePaymentOnRecordKeepsItsDateAndAmountTogether) {
   }
 }
 
+// A payment taken at entry on a return is booked as on an invoice: money
+// the customer paid in (cash debited, receivables credited beside the
+// return's own credit), money paid to the vendor (cash credited, payables
+// debited beside the return's debit).  The ledger, the customer's or
+// vendor's balance, the check register and the payments statistic all book
+// it that one way.
+TEST_F(BiPoPostingTest, APaymentTakenWithAReturnIsBookedAndCountedOneWay) {
+  const struct {
+    const char* name;
+    int purchasing;
+    fixture::Json patch;      // of the header 1001 or 2001, its lines made the return's
+    const char* cashLine;     // the payment's G/L line
+    const char* partyDebit;   // the party account's lines, "1100 D"
+    const char* partyCredit;
+    const char* party;
+    double total, paid;
+    char registerSide;
+  } cases[] = {
+      {"a credit memo paid 10.00", kBilling,
+       {{"typeLetter", "R"}, {"amountPaid", 10.0}, {"checkNumberText", "7101"}, {"firstLinkedInvoice", 0}},
+       "1000 D", "1100 D", "1100 C", "C1", 42.80, 10.00, 'D'},
+      {"a purchase return paid 4.00", kPurchasing,
+       {{"typeLetter", "R"}, {"amountPaid", 4.0}, {"paymentAccount", "1010"}, {"checkNumberText", "3108"},
+        {"firstLinkedInvoice", 0}},
+       "1010 C", "2000 D", "2000 C", "V1", 25.00, 4.00, 'C'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = c.purchasing ? Company() : BillingCompany();
+    const char* headers = c.purchasing ? "purchasing_headers" : "billing_headers";
+    const char* lines = c.purchasing ? "purchasing_lines" : "billing_lines";
+    const std::string number = c.purchasing ? "2001" : "1001";
+    Patch(company, headers, number, c.patch);
+    Patch(company, lines, number, {{"typeLetter", "R"}});
+    LoadCompany(company);
+    const int partyFile = c.purchasing ? records::kFileVendors : records::kFileCustomers;
+    const CustVendRecord before = Parties(partyFile).at(c.party);
+    const std::string t = Post(c.purchasing, "Tab \"MARCH RUN\" F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+
+    auto lineOf = [&](const char* key) {
+      const auto all = LinesOf(c.purchasing ? "PO" : "BI");
+      return all.contains(key) ? all.at(key) : 0.0;
+    };
+    // The ledger: the payment against cash, and the party account moved by
+    // the return and the payment.
+    EXPECT_NEAR(c.paid, lineOf(c.cashLine), 0.001) << t;
+    const double partyMoved = c.purchasing ? lineOf(c.partyDebit) - lineOf(c.partyCredit)
+                                           : lineOf(c.partyCredit) - lineOf(c.partyDebit);
+    EXPECT_NEAR(c.total + c.paid, partyMoved, 0.001);
+    // The balance moves as the party account does.
+    const CustVendRecord after = Parties(partyFile).at(c.party);
+    EXPECT_NEAR(before.balance - partyMoved, after.balance, 0.001) << "balance";
+    // The register holds the payment on the side the ledger booked it.
+    const auto entries = All<TagCheckRegister>(records::kFileCheckRegister);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(c.registerSide, entries[0].entrySide);
+    EXPECT_NEAR(c.paid, entries[0].amount, 0.001);
+    // The statistic counts the payment as the ledger books it.
+    EXPECT_NEAR(before.payments[kThisYear] + c.paid, after.payments[kThisYear], 0.001) << "payments this year";
+    EXPECT_NEAR(c.paid, after.lastPaymentAmount, 0.001);
+  }
+}
+
 TEST_F(BiPoPostingTest, APurchasedServiceIsOwedToTheVendorAndBookedAsACost) {
   struct Case {
     const char* name;

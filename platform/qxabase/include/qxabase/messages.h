@@ -73,6 +73,7 @@ inline constexpr int kButtonsStopSkip = 1;          // "Stop,Skip": 1 stop, 2 sk
 inline constexpr int kButtonsStop = 2;              // " Stop ": 1
 inline constexpr int kButtonsStopOnly = 5;          // " Stop " (a record-manager error)
 inline constexpr int kButtonsStopSkipContinue = 7;  // "Stop,Skip,Continue"
+inline constexpr int kButtonsYesNo = 8;             // "Yes,No": 1 yes, 2 no (a question naming its arguments)
 
 // One argument of a message.  The text of a message refers to its arguments
 // as %1 .. %9.

@@ -180,6 +180,18 @@ TEST_F(AlertTest, TheRuleListsWhatIsAtOrUnderItsMinimumAndNothingElse) {
       {"DOZENS", Json{{"salesUnitFactor", 12}, {"quantityOnHand", 30}, {"secondQuantityOnHand", 6},
                       {"minimumQuantity", 3}, {"reorderQuantity", 1}, {"lastCost", 10.0}},
        true, "1.0", "1.0000", "10.00"},
+      // A selling or buying fraction below 1 counts as 1: 100 on hand is
+      // 100 available, well above the minimum, never 0 or negative.
+      {"ZEROFRAC", Json{{"salesUnitFactor", 0}, {"purchaseUnitFactor", 0}, {"quantityOnHand", 100},
+                        {"minimumQuantity", 10}, {"reorderQuantity", 5}, {"lastCost", 1.0}},
+       false, "", "", ""},
+      {"NEGFRAC", Json{{"salesUnitFactor", -4}, {"purchaseUnitFactor", -4}, {"quantityOnHand", 100},
+                       {"minimumQuantity", 10}, {"reorderQuantity", 5}, {"lastCost", 1.0}},
+       false, "", "", ""},
+      // Short with a zero fraction: counted in single units.
+      {"ZEROSHORT", Json{{"salesUnitFactor", 0}, {"purchaseUnitFactor", 0}, {"quantityOnHand", 4},
+                         {"minimumQuantity", 6}, {"reorderQuantity", 2}, {"lastCost", 1.25}},
+       true, "2.0", "2.0000", "2.50"},
       // More on order than the reorder quantity.
       {"ORDERED", Json{{"quantityOnHand", 1}, {"minimumQuantity", 4}, {"reorderQuantity", 2},
                        {"quantityOnOrder", 5}, {"lastCost", 3.0}},
@@ -201,7 +213,7 @@ TEST_F(AlertTest, TheRuleListsWhatIsAtOrUnderItsMinimumAndNothingElse) {
     EXPECT_EQ(c.amount, row->amount) << c.number;
   }
   EXPECT_EQ(std::to_string(listed), a.total);
-  EXPECT_EQ("24.50", a.totalAmount) << "10.00 + 4.50 + 0.00 + 10.00 + 0.00";
+  EXPECT_EQ("27.00", a.totalAmount) << "10.00 + 4.50 + 0.00 + 10.00 + 2.50 + 0.00";
 }
 
 TEST_F(AlertTest, NothingListedAUserBreakAndARecordManagerErrorEndCleanly) {
