@@ -400,6 +400,10 @@ def companies(draw):
     b.files["gl_accounts"] = accounts
     b.files["transaction_numbers"] = [{"journalCode": j, "lastNumber": 1000 + draw(st.integers(0, 50))}
                                       for j in ("AP", "AR", "AS", "BI", "CD", "CR", "GJ", "IA", "PO", "IN")]
+    if b.counted:
+        # The counts' moment, as count entry keeps it: the last stock
+        # activity number drawn when they were taken (none yet).
+        b.files["transaction_numbers"].append({"journalCode": "COUNT", "lastNumber": 0})
     return {"fixture": {"comment": "a generated company", "files": b.files},
             "today": periods.today, "periods": periods, "shape": frozenset(b.shape), "counted": dict(b.counted)}
 
@@ -1079,14 +1083,6 @@ def draw_assemblies(b, products):
             b.add("assembly_components", c)
 
 
-# The field of a physical count that keeps what was on hand when the
-# product was counted (its count is posted against that): None while the
-# count record keeps none, and the test then takes the quantity on hand the
-# company was drawn with, when its counts were taken.  The one place to name
-# the field once the record keeps it.
-COUNT_ON_HAND_FIELD = None
-
-
 def draw_counts_and_adjustments(b, products):
     # The counts are taken first, before any of the work drawn with the
     # company is posted: mostly near what is on hand, now and then anything.
@@ -1095,10 +1091,8 @@ def draw_counts_and_adjustments(b, products):
             on_hand = p["quantityOnHand"]
             counted = b.draw(st.one_of(st.integers(-3, 3).map(lambda d: max(on_hand + d, 0.0)),
                                        st.integers(0, 70).map(float)))
-            count = {"productCode": p["number"], "printedFlag": "N", "countedQuantity": float(counted)}
-            if COUNT_ON_HAND_FIELD:
-                count[COUNT_ON_HAND_FIELD] = on_hand
-            b.add("physical_counts", count)
+            b.add("physical_counts", {"productCode": p["number"], "printedFlag": "N",
+                                      "countedQuantity": float(counted)})
             b.counted[p["number"]] = on_hand
             b.shape.add("physical count")
     for _ in range(b.draw(st.integers(0, 3))):

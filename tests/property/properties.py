@@ -1020,11 +1020,10 @@ def quantity_moves(before, after, number, counted=None):
 
 
 def counted_on_hand(count, counted):
-    """What was on hand when a count was taken: the count's own record of it,
-    else what the test noted when it drew the count (None: not known)."""
-    import company
-    if company.COUNT_ON_HAND_FIELD:
-        return count.get(company.COUNT_ON_HAND_FIELD)
+    """What was on hand when a count was taken, as the test noted it when it
+    drew the count (None: not known).  The count record keeps no such
+    quantity; the count file keeps its moment instead, and a posting sets a
+    count against what was on hand then or refuses it."""
     return counted.get(count["productCode"].strip())
 
 
