@@ -955,7 +955,8 @@ def quantity_moves(before, after, number, counted=None):
     releases as much of its commitment (never below nothing); a billing
     return or credit memo takes its quantity back into stock; a purchase
     brings its quantity in, a purchase return takes it out; an assembly
-    brings the assembled quantity in and takes each product component's out
+    brings the assembled quantity in (whole purchase units of its product)
+    and takes each product component's needs out
     (a disassembly the reverse); an adjustment of quantity in ('1', '6')
     brings it in, of quantity out ('2', '5') takes it out, a change of value
     ('7', '8') moves none; a count moves its product by its count against
@@ -991,7 +992,10 @@ def quantity_moves(before, after, number, counted=None):
             sign = -1.0 if h.get("assemblyLetter") == "D" else 1.0
             tran = h["transactionNumber"].strip()
             if stock(h.get("productCode")):
-                moves[h["productCode"].strip()].append((sign * h.get("quantity", 0.0), 0.0))
+                # (An assembly counts whole purchase units of its product;
+                # its components' needs are in stock units.)
+                unit = max(products[h["productCode"].strip()].get("purchaseUnitFactor", 1) or 1, 1)
+                moves[h["productCode"].strip()].append((sign * h.get("quantity", 0.0) * unit, 0.0))
             for c in before.get("assembly_components", []):
                 if c["transactionNumber"].strip() == tran and stock(c.get("componentCode")):
                     moves[c["componentCode"].strip()].append((-sign * c.get("quantityNeeded", 0.0), 0.0))
