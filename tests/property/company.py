@@ -891,10 +891,16 @@ def draw_billing(b, customers, products, services):
         if paid_on_spot and letter == "I":
             header.update(amountPaid=total, netToPay=0.0, checkNumberText="1043", paymentReference="Check")
             b.shape.add("billing paid on the spot")
-        elif letter in "RC" and b.draw(st.integers(0, 3)) == 0:
-            # A return or credit memo settled in money at entry: nothing of
-            # it stands open.
-            header.update(amountPaid=total, netToPay=0.0, checkNumberText="1045", paymentReference="Check")
+        elif letter in "RC" and customer["accountType"] != "C" and b.draw(st.integers(0, 3)) == 0:
+            # A return or credit memo with a payment taken at entry, booked
+            # as every payment from the customer is: the credit and the
+            # payment stand in the open items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.5, 1.0])))
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), checkNumberText="1045",
+                          paymentReference="Check", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, first, d, total, "C", "N", "3", "Entered"))
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, second, d, paid, "P", "N", "4", "Entered"))
             b.shape.add("billing return paid at entry")
         elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
             # Part paid at entry: the invoice and the payment stand in the
@@ -981,8 +987,15 @@ def draw_purchasing(b, vendors, products):
                           checkNumber=3121 if in_register else 7777)
             b.shape.add("purchasing paid by a check " + ("in the register" if in_register else "not in the register"))
         elif letter == "R" and b.draw(st.integers(0, 3)) == 0:
-            # A return refunded in money at entry: nothing of it stands open.
-            header.update(amountPaid=total, netToPay=0.0, paymentReference="Check", checkNumberText="7779")
+            # A return with a payment made at entry, booked as every payment
+            # to the vendor is: the return and the payment stand in the open
+            # items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.5, 1.0])))
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), paymentReference="Check",
+                          checkNumberText="7779", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, first, d, total, "D", "N", "2", "Entered"))
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, second, d, paid, "P", "N", "4", "Entered"))
             b.shape.add("purchasing return paid at entry")
         elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
             # Part paid at entry by a new check: the bill and the payment
