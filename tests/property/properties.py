@@ -1017,9 +1017,8 @@ def quantity_moves(before, after, number, counted=None):
             if ident_of("physical_counts", c) in left or not stock(code):
                 continue
             base = counted_on_hand(c, counted or {})
-            if base is None:
-                continue
-            moves[code].append((c.get("countedQuantity", 0.0) - base, 0.0))
+            # (None: what it moves by is not known.)
+            moves[code].append((None if base is None else c.get("countedQuantity", 0.0) - base, 0.0))
     return moves
 
 
@@ -1045,12 +1044,12 @@ def quantities_moved(before, after, number, counted=None):
             continue
         on_hand, committed = old.get("quantityOnHand", 0.0), old.get("secondQuantityOnHand", 0.0)
         for moved, released in moves.get(code, []):
-            on_hand += moved
+            on_hand = None if on_hand is None or moved is None else on_hand + moved
             if released:
                 committed = max(0.0, committed - released)
         got_on_hand, got_committed = p.get("quantityOnHand", 0.0), p.get("secondQuantityOnHand", 0.0)
         what = "count" if number == 327 else "movements"
-        if abs(got_on_hand - on_hand) > QUANTITY_TOLERANCE:
+        if on_hand is not None and abs(got_on_hand - on_hand) > QUANTITY_TOLERANCE:
             out.append(Violation("quantity on hand", "product %s: on hand %r became %r, its %s %r give %r"
                                  % (code, old.get("quantityOnHand", 0.0), got_on_hand, what,
                                     [m for m, _ in moves.get(code, [])], on_hand)))
