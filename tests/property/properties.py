@@ -1170,7 +1170,7 @@ def journal_ties(printed, before, after, transcript, status):
     """A journal printed just before its posting shows, account by account
     and side by side, the G/L amounts the posting then writes: when the
     posting posted all it was shown (it asked nothing and was not stopped)."""
-    if printed is None or status != 0 or "answer: [" in transcript:
+    if printed is None or status != 0 or "answer: [Skip]" in transcript or "answer: [Stop]" in transcript:
         return []
     written = written_summary(before, after)
     chart = chart_of(before)
