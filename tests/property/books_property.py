@@ -76,6 +76,9 @@ class Books(RuleBasedStateMachine):
         super().__init__()
         self.co = None
         self.done = False
+        # roll command -> the fiscal year (its first day) it last rolled
+        self.rolled = {}
+        self.month_ends = 0
 
     # ---- The company --------------------------------------------------------------------
 
@@ -83,6 +86,7 @@ class Books(RuleBasedStateMachine):
     def load(self, case):
         self.case = case
         self.periods = case["periods"]
+        self.counted = case["counted"]
         self.co = Company(INSTALLATION, case["today"])
         self.co.load(case["fixture"])
         self.files = self.co.dump()
@@ -111,16 +115,18 @@ class Books(RuleBasedStateMachine):
             found += check(before, after, result)
         self.settle(found, ctx, result)
         self.files = after
-        if rerun and result.status == 0 and not self.done:
-            again = self.co.command(number, keys)
-            COUNTS["commands"] += 1
-            later = self.co.dump()
-            found = []
-            if later != after:
-                changed = sorted(f for f in set(after) | set(later) if after.get(f) != later.get(f))
-                found.append(P.Violation("rerun", "a rerun of %d changed %s" % (number, ", ".join(changed))))
-            self.settle(found, dict(ctx, transcript=again.transcript), again)
-            self.files = later
+        if not (rerun and result.status == 0 and not self.done):
+            return result
+        again = self.co.command(number, keys)
+        COUNTS["commands"] += 1
+        later = self.co.dump()
+        found = []
+        if later != after:
+            changed = sorted(f for f in set(after) | set(later) if after.get(f) != later.get(f))
+            found.append(P.Violation("rerun", "a rerun of %d changed %s" % (number, ", ".join(changed))))
+        self.settle(found, dict(ctx, transcript=again.transcript), again)
+        self.files = later
+        return result
 
     def judge(self, number, before, after, result, ctx, allowed, changing, only):
         found = []
@@ -169,9 +175,22 @@ class Books(RuleBasedStateMachine):
         if number != 362 and not (number == 320 and commands.deletes_once_posted(before, 320)):
             found += P.ledger_explained(before, after)
         found += P.texts_kept(before, after, changing)
+        found += P.comments_kept_out(before, after)
+        found += P.quantities_moved(before, after, number, self.counted)
+        if number == 328:
+            self.adjusted(before, after)
+        found += P.prices_not_negative(before, after)
         if only is not None:
             found += P.only_field_changed(before, after, *only)
         return found
+
+    def adjusted(self, before, after):
+        """An entered adjustment posted after the counts: whether it happened
+        before or after its product was counted nothing says, so the count of
+        a product it moved may be set against either quantity."""
+        was = {p["number"]: p.get("quantityOnHand") for p in before.get("products", [])}
+        moved = {p["number"].strip() for p in after.get("products", []) if p.get("quantityOnHand") != was.get(p["number"])}
+        self.counted = {k: v for k, v in self.counted.items() if k not in moved}
 
     def settle(self, found, ctx, result):
         unknown = []
@@ -250,11 +269,96 @@ class Books(RuleBasedStateMachine):
             return when is not None and period[0] <= when <= period[1]
         return allowed
 
-    def post(self, number, answer, data):
-        d, where = self.posting_date(number, data)
-        check = (lambda before, after, result: P.adjustments_valued(before, after)) if number == 328 else None
-        self.run(number, commands.posting_keys(d, answer), {"date": d, "where": where, "answer": answer},
-                 rerun=True, allowed=self.removes(number, d), check=check)
+    def post(self, number, answer, data, d=None, printed=None, rerun=True):
+        """Posting `number` dated `d` (drawn when None); `printed`, the G/L
+        summary of its journal printed just before, which it must tie to."""
+        if d is None:
+            d, where = self.posting_date(number, data)
+        else:
+            where = where_of(self.files, d)
+
+        def check(before, after, result):
+            found = []
+            if number == 328:
+                found += P.adjustments_valued(before, after)
+            if number == 320:
+                found += P.sound_gl_posted(before, after, d, result.transcript)
+            # (A G/L posting that deletes what it posted leaves no lines to
+            # tie to; held entries print in the journal and wait.)
+            if printed is not None and not (number == 320 and (commands.deletes_once_posted(before, 320) or any(
+                    str(h.get("holdText", "")).strip() for h in before.get("gl_headers", [])
+                    if h.get("postedFlag") != "Y"))):
+                found += P.journal_ties(printed, before, after, result.transcript, result.status)
+            return found
+        self.run(number, commands.posting_keys(d, answer), {"date": d, "where": where, "answer": answer,
+                                                            "journal printed": printed is not None},
+                 rerun=rerun, allowed=self.removes(number, d), check=check)
+
+    def print_journal(self, number):
+        """Prints posting `number`'s journal for the period of today: its G/L
+        summary (account -> [debits, credits] in cents), or None when it
+        printed none.  A journal marks what it printed and writes nothing
+        else."""
+        journal = commands.JOURNALS[number]
+        before = self.files
+        result = self.co.command(journal, commands.journal_keys())
+        COUNTS["commands"] += 1
+        after = self.co.dump()
+        ctx = {"command": journal, "shape": self.case["shape"], "transcript": result.transcript}
+        tally(journal, result, ctx)
+        found = []
+        if result.status not in (0, 4):
+            found.append(P.Violation("exit status", "journal %d ended with status %d: %s"
+                                     % (journal, result.status, result.errors[-400:])))
+        found += P.only_field_changed(before, after, *commands.JOURNAL_MARKS[journal])
+        self.settle(found, ctx, result)
+        self.files = after
+        return P.journal_summary(result.transcript, gl=journal == 301) if result.status == 0 else None
+
+    def today_open(self):
+        """Whether today's date lies in an open period (the journals print its period)."""
+        return where_of(self.files, self.case["today"]) == "open"
+
+    @precondition(lambda self: not self.done)
+    @rule(number=st.sampled_from(sorted(commands.JOURNALS)), answer=ANSWERS, data=st.data())
+    def journal_then_post(self, number, answer, data):
+        """A journal printed, then its posting run for today's date: the
+        posting writes the G/L amounts the journal showed."""
+        printed = self.print_journal(number)
+        if not self.done:
+            self.post(number, answer, data, d=self.case["today"], printed=printed)
+
+    # The work of a period posted in the order the README gives, each
+    # ledger's journal printed first (the physical-inventory journal before
+    # any of it, the counts having been taken before), then the period
+    # closed, and the year when it was its last period.
+    MONTH_END = (321, 322, 324, 325, 326, 327, 328, 320)
+
+    @precondition(lambda self: not self.done and not self.month_ends)
+    @rule(data=st.data(), close_year=st.booleans())
+    def month_end(self, data, close_year):
+        self.month_ends += 1
+        first = next(((s, e) for _, status, s, e in P.periods_of(self.files) if status != "C"), None)
+        if first is None:
+            return
+        d = first[1]
+        journals = self.today_open() and first[0] <= self.case["today"] <= first[1]
+        printed = {327: self.print_journal(327)} if journals else {}
+        for number in self.MONTH_END:
+            if self.done:
+                return
+            if journals and number in commands.JOURNALS and number != 327:
+                printed[number] = self.print_journal(number)
+            if self.done:
+                return
+            self.post(number, "skip", data, d=d if not journals else self.case["today"],
+                      printed=printed.get(number), rerun=False)
+        if self.done:
+            return
+        self.run(360, commands.dated_keys(d), {"date": d, "where": where_of(self.files, d)})
+        this_year = [status for i, status, _, _ in P.periods_of(self.files) if i < 13]
+        if close_year and not self.done and this_year and all(status == "C" for status in this_year):
+            self.run(362, commands.year_close_keys(), {})
 
     @precondition(lambda self: not self.done)
     @rule(data=st.data())
@@ -280,9 +384,18 @@ class Books(RuleBasedStateMachine):
         self.run(362, commands.year_close_keys(), {})
 
     @precondition(lambda self: not self.done)
-    @rule(number=st.sampled_from(sorted(commands.ROLLS)))
-    def statistics_roll(self, number):
-        self.run(number, commands.roll_keys(), {})
+    @rule(number=st.sampled_from(sorted(commands.ROLLS)), again=st.booleans())
+    def statistics_roll(self, number, again):
+        """A roll; of a year rolled already, the question it asks first
+        answered Yes (`again`) or left to its No."""
+        year = P.fiscal_year(self.files)
+        repeat = self.rolled.get(number) == year
+        again = repeat and again
+        result = self.run(number, commands.roll_keys(again), {"again": again, "rolled before": repeat},
+                 check=lambda before, after, result: P.roll_not_repeated(before, after, number, again)
+                 if repeat else [])
+        if result.status == 0:
+            self.rolled[number] = year
 
     @precondition(lambda self: not self.done)
     @rule(number=st.sampled_from(sorted(commands.FORECASTS)), method=st.integers(0, 3))
@@ -356,8 +469,10 @@ class Books(RuleBasedStateMachine):
         rows, ordered = commands.price_listed(products, first, second)
         line_ = st.one_of(st.none(),
                           st.tuples(st.sampled_from("$%"), st.sampled_from(["2.5", "0.99", "-1", "20", "35.5",
-                                                                             "100", "1000", "9999999999"])),
-                          st.tuples(st.just("typed"), st.sampled_from(["12.5", "0.0425", "1500", "999999.999"])))
+                                                                             "100", "1000", "9999999999", "-5",
+                                                                             "-1000"])),
+                          st.tuples(st.just("typed"), st.sampled_from(["12.5", "0.0425", "1500", "999999.999",
+                                                                       "-7.25", "0"])))
         if ordered:
             drawn = [data.draw(line_, label="line") for _ in rows]
         else:
@@ -371,7 +486,8 @@ class Books(RuleBasedStateMachine):
                 expected[p["number"]] = was
             elif line[0] == "typed":
                 lines.append(line)
-                expected[p["number"]] = ("typed", commands.num_round(float(line[1]), 3))
+                typed = 0.0 if commands.typed_refused(line[1]) else float(line[1])
+                expected[p["number"]] = ("typed", commands.num_round(typed, 3))
             else:
                 price = commands.price_by_rule(p, line[0], float(line[1]))
                 lines.append((line[0], line[1], price is None))
@@ -415,6 +531,8 @@ class Books(RuleBasedStateMachine):
         ctx["transcript"] = result.transcript
         self.settle(found, ctx, result)
         if self.done or not result.killed:
+            if number == 328:
+                self.adjusted(before, after)
             self.files = after
             return
         rerun = self.co.command(number, keys)
@@ -426,6 +544,8 @@ class Books(RuleBasedStateMachine):
                 found.append(P.Violation("exactly once", "killed after %d ms and rerun, unlike one whole run: %s"
                                          % (delay, diff)))
         found += P.invariants(final, company.RECEIVABLES, company.PAYABLES)
+        if number == 328:
+            self.adjusted(before, final)
         self.settle(found, dict(ctx, transcript=rerun.transcript), rerun)
         self.files = final
 

@@ -31,6 +31,20 @@ def deletes_once_posted(files, number):
     return i < len(ledgers) and ledgers[i].get("deleteAfterPosting") in ("Y", "y")
 
 
+# Each posting's journal, printed in "Journal" mode for the period of
+# today's date: F10 prints, and the preview closes when the keys run out.
+JOURNALS = {320: 301, 321: 302, 322: 303, 324: 304, 325: 305, 326: 306, 327: 307}
+# What a journal may write: the mark that it printed a header or a count.
+JOURNAL_MARKS = {301: ("gl_headers", {"journalPrinted"}), 302: ("ar_headers", {"journalPrinted"}),
+                 303: ("ap_headers", {"journalPrinted"}), 304: ("purchasing_headers", {"journalPrinted"}),
+                 305: ("billing_headers", {"journalPrinted"}), 306: ("assembly_headers", {"journalPrinted"}),
+                 307: ("physical_counts", {"printedFlag"})}
+
+
+def journal_keys():
+    return ["F10"]
+
+
 PERIOD_ENDS = {360: "G/L end of period", 365: "receivables end of period", 370: "payables end of period"}
 ROLLS = {369: "customers", 374: "vendors", 384: "products and services"}
 FORECASTS = {367: "customers", 372: "vendors", 382: "products"}
@@ -81,8 +95,10 @@ def year_close_keys():
     return ["Enter", "F10", "Enter"]
 
 
-def roll_keys():
-    return ["Enter", "Enter"]
+def roll_keys(again=False):
+    """Enter on the roll's question; a roll of a year rolled already asks
+    whether to roll again, No highlighted: `again` answers it Yes."""
+    return (['"Y"'] if again else ["Enter"]) + ["Enter"]
 
 
 def forecast_keys(method):
@@ -333,7 +349,7 @@ def price_by_rule(product, sign, amount):
     """The new price of a line: from the last cost as the line shows it
     (3 decimals), per sales unit; '%' a margin on the price, '$' an amount on
     the cost.  None when the rule gives no price the line can take (a margin
-    of 100% or more, a price too wide for the line)."""
+    of 100% or more, a price below zero, a price too wide for the line)."""
     cost = float("%.3f" % product.get("lastCost", 0.0))
     base = cost / (product.get("purchaseUnitFactor", 1) or 1) * (product.get("salesUnitFactor", 1) or 1)
     if sign == "%":
@@ -343,14 +359,19 @@ def price_by_rule(product, sign, amount):
         price = num_round(base / divisor if divisor != 0 else 0.0, 4)
     else:
         price = num_round(base + amount, 4)
-    return price if price_fits(price) else None
+    return price if price >= 0 and price_fits(price) else None
+
+
+def typed_refused(text):
+    """A price typed below zero is refused on its line."""
+    return num_round(float(text), 4) < 0
 
 
 def price_keys(first, second, lines, leave=False):
     """The selection (each criterion's letter, From and To), then the lines:
     each None (passed with Enter), ("typed", price) typed over the new price,
     or (sign, amount, refused): a rule, which when refused is answered and
-    put back to a zero amount; then F10 (or Esc and Yes to leave unsaved)."""
+    put back to a zero amount (a typed price refused, zero typed over it); then F10 (or Esc and Yes to leave unsaved)."""
     def text(t):
         if isinstance(t, datetime.date):
             t = t.strftime("%m%d%y")
@@ -363,6 +384,9 @@ def price_keys(first, second, lines, leave=False):
             keys += ["Enter", "Enter", "Enter"]
         elif line[0] == "typed":
             keys += ["Enter", "Enter"] + text(line[1]) + ["Enter"]
+            if typed_refused(line[1]):
+                # The message, then zero typed over it.
+                keys += ["Enter", '"0"', "Enter"]
         else:
             sign, amount, refused = line
             keys += ['"%s"' % sign, "Enter"] + text(amount) + ["Enter"]

@@ -166,6 +166,10 @@ CHART = [
     ("4000-W", "Sales west", 4, "D"), ("4100-W", "Returns west", 4, "D"), ("5000-W", "Cost west", 5, "D"),
 ]
 DEPARTMENTS = ["", "", "-E", "-W"]
+# Comment lines: a transaction line whose account begins with 'C' and is not
+# in the chart is a comment in every ledger; it may carry any amount, and
+# none of it reaches the ledger.
+COMMENT_ACCOUNTS = ["CMEMO", "CNOTE"]
 INACTIVE = "6900"
 RECEIVABLES = ("1100", "1110")
 PAYABLES = ("2000", "2010")
@@ -194,9 +198,11 @@ class Builder:
         self.balances = {code: 0.0 for code, *_ in CHART}
         # A tidy company's work still to post is dated in its open periods
         # (its closed periods and years can be closed again, the year too).
-        self.tidy = draw(st.integers(0, 2)) == 0
+        self.tidy = draw(st.booleans())
         # (open-invoice file, code) -> [(invoice number, what is left of it, date)]
         self.invoices = {}
+        # product number -> what was on hand when it was counted
+        self.counted = {}
 
     def add(self, file, record):
         self.files.setdefault(file, []).append(record)
@@ -394,8 +400,12 @@ def companies(draw):
     b.files["gl_accounts"] = accounts
     b.files["transaction_numbers"] = [{"journalCode": j, "lastNumber": 1000 + draw(st.integers(0, 50))}
                                       for j in ("AP", "AR", "AS", "BI", "CD", "CR", "GJ", "IA", "PO", "IN")]
+    if b.counted:
+        # The counts' moment, as count entry keeps it: the last stock
+        # activity number drawn when they were taken (none yet).
+        b.files["transaction_numbers"].append({"journalCode": "COUNT", "lastNumber": 0})
     return {"fixture": {"comment": "a generated company", "files": b.files},
-            "today": periods.today, "periods": periods, "shape": frozenset(b.shape)}
+            "today": periods.today, "periods": periods, "shape": frozenset(b.shape), "counted": dict(b.counted)}
 
 
 def applied(line, invoice_date):
@@ -557,9 +567,15 @@ def draw_products(b):
     for i in range(count):
         ptype = b.draw(st.sampled_from([1, 1, 2, 3]))
         b.shape.add("product type %d" % ptype)
-        divisor = b.draw(st.sampled_from([1, 1, 5, 12]))
+        # Stock kept in fractions of the purchase unit; a fraction of 0 (as
+        # an old record may hold) counts as 1, for buying and selling alike.
+        stored = b.draw(st.sampled_from([1, 1, 5, 12, 0]))
+        divisor = max(stored, 1)
         if divisor != 1:
             b.shape.add("fractions")
+        selling = b.draw(st.sampled_from([1, 1, 1, 0]))
+        if 0 in (stored, selling):
+            b.shape.add("zero fraction")
         # Most costs are a few dollars; some products are machines costing
         # thousands.
         cost = b.draw(st.one_of(st.integers(100, 9000), st.integers(100, 9000), st.integers(150000, 2500000))) / 100.0
@@ -573,7 +589,7 @@ def draw_products(b):
             "commissionable": "Y", "serialized": "N", "recallBy": "Y", "productType": ptype,
             # An assembly (master) is a stock product after the first.
             "assemblyFlag": "Y" if ptype != 2 and i > 0 and b.draw(st.integers(0, 2)) == 0 else "N",
-            "purchaseUnitFactor": divisor, "salesUnitFactor": 1, "minimumQuantity": 5, "reorderQuantity": 10,
+            "purchaseUnitFactor": stored, "salesUnitFactor": selling, "minimumQuantity": 5, "reorderQuantity": 10,
             "lastSaleDate": iso(b.date(b.draw(st.sampled_from(["outside", "first"])))),
             "lastPurchaseDate": iso(b.date(b.draw(st.sampled_from(["outside", "first"])))),
             # A price of 4 decimals (a price assignment's margin leaves one).
@@ -600,6 +616,31 @@ def draw_products(b):
     if bills:
         b.files["bills_of_materials"] = bills
     return products
+
+
+def fraction(p, field="purchaseUnitFactor"):
+    """A product's buying (or selling) fraction as everything reads it: below 1 counts as 1."""
+    return max(p.get(field, 1) or 1, 1)
+
+
+def comment_line(b):
+    """A billing or purchasing comment line (kind 5) under a comment
+    account, carrying an amount that counts nowhere."""
+    b.shape.add("comment line")
+    return {"lineKind": 5, "item": b.draw(st.sampled_from(COMMENT_ACCOUNTS + [""])), "quantity": 0.0,
+            "secondQuantity": 0.0, "amount": b.draw(st.sampled_from([0.0, 77.77, -12.5]))}
+
+
+def with_comment(b, lines):
+    """A ledger transaction's (account, side, amount) lines, now and then
+    with a comment line among them: any side, any amount."""
+    if b.draw(st.integers(0, 3)):
+        return lines
+    b.shape.add("comment line")
+    at = b.draw(st.integers(0, len(lines)))
+    comment = (b.draw(st.sampled_from(COMMENT_ACCOUNTS)), b.draw(st.sampled_from("DC")),
+               b.draw(st.sampled_from([77.77, 999.99, 0.01])))
+    return lines[:at] + [comment] + lines[at:]
 
 
 def gl_pair(b, file, journal, number, date, debit, credit, amount, line_key="lineNumber"):
@@ -629,7 +670,8 @@ def draw_gl_transactions(b):
                              "holdText": hold})
         if shape == "pair":
             debit, credit = b.draw(st.sampled_from([("6200", "1000"), ("1500", "2300"), ("6000", "1010")]))
-            gl_pair(b, "gl_lines", "GJ", n, d, debit, credit, b.draw(amounts))
+            amount = b.draw(amounts)
+            lines = [(debit, "D", amount), (credit, "C", amount)]
         else:
             parts = [b.draw(small_amounts) for _ in range(b.draw(st.integers(2, 3)))]
             accounts = ["6200", "6100", "6000"]
@@ -648,11 +690,11 @@ def draw_gl_transactions(b):
                          "state": "N"})
                     b.shape.add("G/L check printed in the register" + (" of another bank" if printed != "1000"
                                                                        else ""))
-            for number, (account, side, amount) in enumerate(lines, 1):
-                b.add("gl_lines", {"journalCode": "GJ", "transactionNumber": tran_number(n), "lineNumber": number,
-                                   "account": account, "description": "Generated line", "side": side,
-                                   "amount": money(amount), "date": iso(d)})
             b.shape.add("G/L " + shape)
+        for number, (account, side, amount) in enumerate(with_comment(b, lines), 1):
+            b.add("gl_lines", {"journalCode": "GJ", "transactionNumber": tran_number(n), "lineNumber": number,
+                               "account": account, "description": "Generated line", "side": side,
+                               "amount": money(amount), "date": iso(d)})
     # A posted transaction of a closed period, whose amounts are in the accounts.
     if b.periods.closed:
         n = b.next_tran("GJ")
@@ -747,6 +789,7 @@ def draw_arap_transactions(b, parties, ledger, code):
             lines = [(debit, "D", amount), (credit, "C", amount)]
         lines = [l for l in lines if money(l[2]) != 0]
         total = money(sum(a for acct, side, a in lines if acct == control))
+        lines = with_comment(b, lines)
         b.add("%s_headers" % ledger, {
             "transactionNumber": tran_number(n), "custVendCode": party["code"], "invoiceNumber": number,
             "reference": {"I": "Invoice", "C": "Credit", "D": "Debit", "P": "Payment"}[letter],
@@ -825,8 +868,8 @@ def draw_billing(b, customers, products, services):
                     b.shape.add("billing negative line")
                 lines.append({"lineKind": 4, "item": "  " + code, "quantity": 1.0, "amount": amount})
             else:
-                lines.append({"lineKind": 5, "item": "", "quantity": 0.0, "amount": 0.0})
-        gross = money(sum(l["amount"] for l in lines))
+                lines.append(comment_line(b))
+        gross = money(sum(l["amount"] for l in lines if l["lineKind"] != 5))
         taxable = money(sum(l["amount"] for l in lines if l.get("taxable")))
         tax_code = b.draw(st.sampled_from(["ST", "CT", "EX", "ST", "CT", "EX", "NA"]))
         if tax_code == "NA":
@@ -848,6 +891,17 @@ def draw_billing(b, customers, products, services):
         if paid_on_spot and letter == "I":
             header.update(amountPaid=total, netToPay=0.0, checkNumberText="1043", paymentReference="Check")
             b.shape.add("billing paid on the spot")
+        elif letter in "RC" and customer["accountType"] != "C" and b.draw(st.integers(0, 3)) == 0:
+            # A return or credit memo with a payment taken at entry, booked
+            # as every payment from the customer is: the credit and the
+            # payment stand in the open items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.5, 1.0])))
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), checkNumberText="1045",
+                          paymentReference="Check", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, first, d, total, "C", "N", "3", "Entered"))
+            b.add("ar_open_invoices", open_item(customer["code"], "%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("billing return paid at entry")
         elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
             # Part paid at entry: the invoice and the payment stand in the
             # open items, linked to the transaction.
@@ -887,6 +941,9 @@ def draw_purchasing(b, vendors, products):
         d = b.date()
         lines = []
         for seq in range(1, b.draw(st.integers(1, 3)) + 1):
+            if b.draw(st.integers(0, 5)) == 0:
+                lines.append(comment_line(b))
+                continue
             if b.draw(st.integers(0, 3)) == 0:
                 lines.append({"lineKind": 4, "item": "  FRTIN", "quantity": 1.0, "secondQuantity": 1.0,
                               "amount": money(b.draw(small_amounts))})
@@ -901,14 +958,14 @@ def draw_purchasing(b, vendors, products):
             p = b.draw(st.sampled_from(products))
             if p["productType"] == 2:
                 b.shape.add("purchasing non-stock line")
-            q = float(b.draw(st.integers(1, 4)) * p["purchaseUnitFactor"])
+            q = float(b.draw(st.integers(1, 4)) * fraction(p))
             if letter == "R":
-                q = min(q, p["quantityOnHand"]) or float(p["purchaseUnitFactor"])
+                q = min(q, p["quantityOnHand"]) or float(fraction(p))
             unit_cost = money(p["lastCost"] * b.draw(st.sampled_from([1.0, 0.9, 1.2])))
             lines.append({"lineKind": 1, "item": p["number"], "quantity": q, "secondQuantity": q,
                           "purchaseUnitCost": unit_cost,
-                          "amount": money(q / p["purchaseUnitFactor"] * unit_cost)})
-        gross = money(sum(l["amount"] for l in lines))
+                          "amount": money(q / fraction(p) * unit_cost)})
+        gross = money(sum(l["amount"] for l in lines if l["lineKind"] != 5))
         tax_code = vendor["taxCode"]
         tax = tax_of(b, tax_code, gross, True)
         total = money(gross + tax)
@@ -929,6 +986,17 @@ def draw_purchasing(b, vendors, products):
                           checkNumberText="3121" if in_register else "7777",
                           checkNumber=3121 if in_register else 7777)
             b.shape.add("purchasing paid by a check " + ("in the register" if in_register else "not in the register"))
+        elif letter == "R" and b.draw(st.integers(0, 3)) == 0:
+            # A return with a payment made at entry, booked as every payment
+            # to the vendor is: the return and the payment stand in the open
+            # items, linked to the transaction.
+            paid = money(total * b.draw(st.sampled_from([0.5, 1.0])))
+            first, second = b.next_item(), b.next_item()
+            header.update(amountPaid=paid, netToPay=money(total - paid), paymentReference="Check",
+                          checkNumberText="7779", firstLinkedInvoice=first, secondLinkedInvoice=second)
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, first, d, total, "D", "N", "2", "Entered"))
+            b.add("ap_open_invoices", open_item(vendor["code"], "P%d" % n, second, d, paid, "P", "N", "4", "Entered"))
+            b.shape.add("purchasing return paid at entry")
         elif letter == "I" and b.draw(st.integers(0, 4)) == 0:
             # Part paid at entry by a new check: the bill and the payment
             # stand in the open items, linked to the transaction.
@@ -975,7 +1043,7 @@ def draw_orders(b, vendors, products):
             link += 1
             ordered = float(b.draw(st.integers(2, 10)))
             received = ordered if state != "open" else float(b.draw(st.integers(0, int(ordered) - 1)))
-            amount = money(ordered / p["purchaseUnitFactor"] * p["lastCost"])
+            amount = money(ordered / fraction(p) * p["lastCost"])
             gross += amount
             lines.append({"typeLetter": "O", "transactionNumber": tran_number(n), "sequence": seq, "lineKind": 1,
                           "item": p["number"], "description": "Ordered", "salesFraction": 1,
@@ -1007,7 +1075,7 @@ def draw_assemblies(b, products):
         for part in parts:
             c = by_number[part["componentNumber"]]
             needed = q * part["unitsRequired"]
-            cost = money(needed / c["purchaseUnitFactor"] * c["averageCost"])
+            cost = money(needed / fraction(c) * c["averageCost"])
             value += cost
             comps.append({"transactionNumber": tran_number(n), "componentCode": c["number"], "overrideFlag": "N",
                           "consumeLetter": letter, "quantityAvailable": c["quantityOnHand"],
@@ -1029,10 +1097,16 @@ def draw_assemblies(b, products):
 
 
 def draw_counts_and_adjustments(b, products):
+    # The counts are taken first, before any of the work drawn with the
+    # company is posted: mostly near what is on hand, now and then anything.
     for p in products:
-        if p["productType"] != 2 and b.draw(st.integers(0, 2)) == 0:
+        if p["productType"] != 2 and b.draw(st.integers(0, 1)) == 0:
+            on_hand = p["quantityOnHand"]
+            counted = b.draw(st.one_of(st.integers(-3, 3).map(lambda d: max(on_hand + d, 0.0)),
+                                       st.integers(0, 70).map(float)))
             b.add("physical_counts", {"productCode": p["number"], "printedFlag": "N",
-                                      "countedQuantity": float(b.draw(st.integers(0, 70)))})
+                                      "countedQuantity": float(counted)})
+            b.counted[p["number"]] = on_hand
             b.shape.add("physical count")
     for _ in range(b.draw(st.integers(0, 3))):
         p = b.draw(st.sampled_from(products))
@@ -1051,14 +1125,14 @@ def draw_counts_and_adjustments(b, products):
         rec = {"productCode": p["number"], "transactionNumber": tran_number(n), "periodKey": b.periods.key_of(d),
                "date": iso(d), "kind": kind, "source": "T",
                "reference": "Found" if stock_in else "Damaged", "quantity": signed,
-               "salesUnitFactor": 1, "unitDivisor": p["purchaseUnitFactor"],
+               "salesUnitFactor": 1, "unitDivisor": fraction(p),
                "formattedQuantity": signed, "warehouse": p["warehouse"], "glAccount": "5200",
                "postedFlag": "N"}
         if kind in "78":
             amount = money(float(b.draw(st.integers(1, 2000))) / 100)
             rec.update(extendedAmount=amount if b.draw(st.booleans()) else -amount)
         elif kind != "5":
-            rec.update(unitCost=p["lastCost"], extendedAmount=money(q / p["purchaseUnitFactor"] * p["lastCost"]))
+            rec.update(unitCost=p["lastCost"], extendedAmount=money(q / fraction(p) * p["lastCost"]))
         b.add("inventory_transactions", rec)
 
 

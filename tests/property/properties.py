@@ -62,7 +62,7 @@ def invariants(files, receivables=(), payables=()):
     out = []
     # Posted G/L transactions balance; the trial balance holds (the shared
     # check, whose inventory figure we replace by the stock products' below).
-    for p in books_invariants_check(files):
+    for p in books_invariants_check(without_comments(files)):
         out.append(Violation("balanced G/L" if p.startswith("G/L") else "trial balance", p))
     # Control accounts: the receivables accounts together (the interface's
     # and every customer's own) hold the customers' balances; payables the
@@ -472,8 +472,11 @@ def summary_ties(before, after, transcript):
                   if h.get("postedFlag") == "Y" and ident_of("gl_headers", h) not in was_posted
                   and h.get("reference", "").strip() != "DELETED"}
     sides = {"D": 0.0, "C": 0.0}
+    chart = chart_of(after)
     for l in after.get("gl_lines", []):
         key = ident_of("gl_lines", l)
+        if is_comment(l.get("account"), chart):
+            continue  # a comment: no amount of it is posted
         if key not in old_lines or key[:2] in now_posted:
             sides[l.get("side", "D")] = sides.get(l.get("side", "D"), 0.0) + l.get("amount", 0.0)
     debits, credits = (float(x) for x in shown[0])
@@ -618,7 +621,8 @@ def _register_claims(before, after, number):
             tran = (h["journalCode"].strip(), h["transactionNumber"].strip())
             credit = next((l for l in before.get("gl_lines", [])
                            if (l["journalCode"].strip(), l["transactionNumber"].strip()) == tran and
-                           l.get("side") not in ("D", "d")), None)
+                           l.get("side") not in ("D", "d") and not is_comment(l.get("account"), chart_of(before))),
+                          None)
             if credit is not None:
                 claims.append((credit["account"].strip().upper(), tran[1][-8:], "C", None))
     elif number in (321, 322):
@@ -878,4 +882,342 @@ def control_accounts_kept(before, after):
         if was.get(key, 0) != now.get(key, 0):
             out.append(Violation("control account", "account %s holds %.2f more than its %s owe, %.2f before"
                                  % (key[1], now.get(key, 0) / 100, key[0], was.get(key, 0) / 100)))
+    return out
+
+
+# ---- Comment lines ---------------------------------------------------------------------------------
+
+def chart_of(files):
+    return {a["code"].strip().upper() for a in files.get("gl_accounts", [])}
+
+
+def is_comment(account, chart):
+    """A line whose account begins with 'C' and is not in the chart is a
+    comment, in every ledger: it carries no amount anywhere."""
+    code = str(account or "").strip().upper()
+    return code.startswith("C") and code not in chart
+
+
+def without_comments(files):
+    """The files with the G/L's comment lines left out, as every balance
+    check and summary leaves them out."""
+    chart = chart_of(files)
+    lines = files.get("gl_lines", [])
+    kept = [l for l in lines if not is_comment(l.get("account"), chart)]
+    if len(kept) == len(lines):
+        return files
+    return dict(files, gl_lines=kept)
+
+
+def comments_kept_out(before, after):
+    """No posting writes a comment line's amount into the G/L: every line a
+    command added to the G/L under a posted transaction is on an account of
+    the chart (a G/L transaction posted as it was entered keeps its comment
+    lines as its journal printed them; they move no account)."""
+    chart = chart_of(after)
+    was = {ident_of("gl_lines", l) for l in before.get("gl_lines", [])}
+    posted = {ident_of("gl_headers", h) for h in after.get("gl_headers", [])
+              if h.get("postedFlag") == "Y" and h.get("reference", "").strip() != "DELETED"}
+    out = []
+    for l in after.get("gl_lines", []):
+        key = ident_of("gl_lines", l)
+        if key in was or key[:2] not in posted:
+            continue
+        if str(l.get("account", "")).strip().upper() not in chart:
+            out.append(Violation("comment lines", "G/L %s %s line %s: %s %s %.2f, an account not in the chart"
+                                 % (key[0], key[1], key[2], l.get("account", "").strip(), l.get("side"),
+                                    l.get("amount", 0.0))))
+    return out
+
+
+# ---- Quantities on hand and committed ----------------------------------------------------------------
+
+QUANTITY_TOLERANCE = 0.00005  # quantities are kept to four decimals
+
+
+def carries_stock(product):
+    return product.get("productType") in (1, 3)
+
+
+def posted_now(before, after, file):
+    """The headers of `file` unposted before and posted (or, deleted once
+    posted, gone) after."""
+    return _posted_now(before, after, file)
+
+
+def quantity_moves(before, after, number, counted=None):
+    """What command `number` moves each product's quantity on hand (offset
+    338) and committed quantity (offset 346) by, from the work it posted:
+    product number -> list of (on-hand change, sale quantity released from
+    commitment) in the order posted.
+
+    The rules: a billing sale of a stock product ships its quantity out and
+    releases as much of its commitment (never below nothing); a billing
+    return or credit memo takes its quantity back into stock; a purchase
+    brings its quantity in, a purchase return takes it out; an assembly
+    brings the assembled quantity in (whole purchase units of its product)
+    and takes each product component's needs out
+    (a disassembly the reverse); an adjustment of quantity in ('1', '6')
+    brings it in, of quantity out ('2', '5') takes it out, a change of value
+    ('7', '8') moves none; a count moves its product by its count against
+    what was on hand when it was counted (`counted`).  Nothing else moves
+    either quantity."""
+    products = {p["number"].strip(): p for p in before.get("products", [])}
+    moves = collections.defaultdict(list)
+
+    def stock(code):
+        p = products.get(str(code).strip())
+        return p is not None and carries_stock(p)
+
+    if number in (324, 325):
+        headers, lines = (("purchasing_headers", "purchasing_lines") if number == 324
+                          else ("billing_headers", "billing_lines"))
+        for h in posted_now(before, after, headers):
+            if h.get("reference", "").strip() == "DELETED":
+                continue
+            tran = (h.get("typeLetter"), h["transactionNumber"].strip(), h.get("keyPart", 0))
+            sale = number == 325 and h.get("typeLetter") == "I"
+            into = (h.get("typeLetter") == "I") == (number == 324)
+            for l in before.get(lines, []):
+                if (l.get("typeLetter"), l["transactionNumber"].strip(), l.get("keyPart", 0)) != tran:
+                    continue
+                if not 1 <= l.get("lineKind", 0) <= 3 or not stock(l.get("item")):
+                    continue
+                q = l.get("quantity", 0.0)
+                moves[l["item"].strip()].append((q if into else -q, q if sale else 0.0))
+    elif number == 326:
+        for h in posted_now(before, after, "assembly_headers"):
+            if h.get("reference", "").strip() == "DELETED":
+                continue
+            sign = -1.0 if h.get("assemblyLetter") == "D" else 1.0
+            tran = h["transactionNumber"].strip()
+            if stock(h.get("productCode")):
+                # (An assembly counts whole purchase units of its product;
+                # its components' needs are in stock units.)
+                unit = max(products[h["productCode"].strip()].get("purchaseUnitFactor", 1) or 1, 1)
+                moves[h["productCode"].strip()].append((sign * h.get("quantity", 0.0) * unit, 0.0))
+            for c in before.get("assembly_components", []):
+                if c["transactionNumber"].strip() == tran and stock(c.get("componentCode")):
+                    moves[c["componentCode"].strip()].append((-sign * c.get("quantityNeeded", 0.0), 0.0))
+    elif number == 328:
+        was = {ident_of("inventory_transactions", t): t for t in before.get("inventory_transactions", [])
+               if t.get("source") == "T" and t.get("postedFlag", "N") in ("N", "n", "")}
+        for t in after.get("inventory_transactions", []):
+            old = was.get(ident_of("inventory_transactions", t))
+            if old is None or t.get("postedFlag") not in ("Y", "y") or not stock(old["productCode"]):
+                continue
+            q = abs(old.get("quantity", 0.0))
+            kind = old.get("kind")
+            moved = q if kind in ("1", "6") else -q if kind in ("2", "5") else 0.0
+            moves[old["productCode"].strip()].append((moved, 0.0))
+    elif number == 327:
+        left = {ident_of("physical_counts", c) for c in after.get("physical_counts", [])}
+        for c in before.get("physical_counts", []):
+            code = c["productCode"].strip()
+            if ident_of("physical_counts", c) in left or not stock(code):
+                continue
+            base = counted_on_hand(c, counted or {})
+            # (None: what it moves by is not known.)
+            moves[code].append((None if base is None else c.get("countedQuantity", 0.0) - base, 0.0))
+    return moves
+
+
+def counted_on_hand(count, counted):
+    """What was on hand when a count was taken, as the test noted it when it
+    drew the count (None: not known).  The count record keeps no such
+    quantity; the count file keeps its moment instead, and a posting sets a
+    count against what was on hand then or refuses it."""
+    return counted.get(count["productCode"].strip())
+
+
+def quantities_moved(before, after, number, counted=None):
+    """Each product's quantity on hand moves exactly by what the command
+    posted, and its committed quantity only by the billing sales it posted,
+    down to nothing and never below."""
+    moves = quantity_moves(before, after, number, counted)
+    was = {p["number"].strip(): p for p in before.get("products", [])}
+    out = []
+    for p in after.get("products", []):
+        code = p["number"].strip()
+        old = was.get(code)
+        if old is None:
+            continue
+        on_hand, committed = old.get("quantityOnHand", 0.0), old.get("secondQuantityOnHand", 0.0)
+        for moved, released in moves.get(code, []):
+            on_hand = None if on_hand is None or moved is None else on_hand + moved
+            if released:
+                committed = max(0.0, committed - released)
+        got_on_hand, got_committed = p.get("quantityOnHand", 0.0), p.get("secondQuantityOnHand", 0.0)
+        what = "count" if number == 327 else "movements"
+        if on_hand is not None and abs(got_on_hand - on_hand) > QUANTITY_TOLERANCE:
+            out.append(Violation("quantity on hand", "product %s: on hand %r became %r, its %s %r give %r"
+                                 % (code, old.get("quantityOnHand", 0.0), got_on_hand, what,
+                                    [m for m, _ in moves.get(code, [])], on_hand)))
+        if abs(got_committed - committed) > QUANTITY_TOLERANCE:
+            out.append(Violation("committed quantity", "product %s: committed %r became %r, its sales %r give %r"
+                                 % (code, old.get("secondQuantityOnHand", 0.0), got_committed,
+                                    [r for _, r in moves.get(code, []) if r], committed)))
+    return out
+
+
+# ---- Prices and costs ----------------------------------------------------------------------------------
+
+PRICE_FIELDS = ("sellingPrice", "lastCost", "standardCost", "averageCost")
+
+
+def prices_not_negative(before, after):
+    """No command leaves a product's price or cost below zero (one that was
+    so before is its own story)."""
+    was = {p["number"].strip(): p for p in before.get("products", [])}
+    out = []
+    for p in after.get("products", []):
+        old = was.get(p["number"].strip(), {})
+        for f in PRICE_FIELDS:
+            if round(p.get(f, 0.0), 4) < 0 and not round(old.get(f, 0.0), 4) < 0:
+                out.append(Violation("price not negative", "product %s: %s %r became %r"
+                                     % (p["number"].strip(), f, old.get(f), p.get(f))))
+    return out
+
+
+# ---- The statistics rolls --------------------------------------------------------------------------------
+
+ROLLED_FILES = {369: "customers", 374: "vendors", 384: "products"}
+
+
+def fiscal_year(files):
+    """The first day of the year the periods call this year."""
+    periods = periods_of(files)
+    return periods[0][2] if periods else None
+
+
+def roll_not_repeated(before, after, number, again_answered):
+    """A statistics roll of a year already rolled rolls nothing unless its
+    question was answered Yes: last year's figures are never rolled away
+    twice unseen."""
+    if again_answered:
+        return []
+    file = ROLLED_FILES[number]
+    if before.get(file) != after.get(file):
+        return [Violation("roll repeated", "command %d rolled the %s a second time in the fiscal year of %s, "
+                          "no question answered" % (number, file, fiscal_year(before)))]
+    return []
+
+
+# ---- Journals against their postings ------------------------------------------------------------------------
+
+AMOUNT = r"-?[\d,]*\d\.\d\d(?![\d.])"
+
+
+def journal_summary(transcript, gl=False):
+    """The G/L amounts a journal printed: account -> [debits, credits] in
+    cents, read off the columns of its "General Ledger Summary" (`gl`: of
+    the G/L journal's own transaction lines, which are its ledger), or None
+    when it printed none.  An amount belongs to the column whose heading it
+    ends under."""
+    import re
+    body = transcript[transcript.find("preview: "):] if "preview: " in transcript else ""
+    if not gl:
+        at = body.find("General Ledger Summary")
+        if at < 0:
+            return None
+        body = body[at:]
+    out = collections.defaultdict(lambda: [0, 0])
+    columns = None
+    for line in body.splitlines():
+        heading = re.search(r"Debits?\s+Credits?", line)
+        if heading:
+            debit_end = line.index("Debit") + len(re.match(r"Debits?", line[line.index("Debit"):]).group(0))
+            credit_end = heading.end()
+            # The account column: the line's start in a summary, under
+            # "Number" after the date in the G/L journal.
+            account_at = line.find("Number", line.find("Date")) if gl else 0
+            columns = (account_at, debit_end, credit_end)
+            continue
+        if columns is None or "totals" in line or line.startswith("---"):
+            continue
+        account_at, debit_end, credit_end = columns
+        token = re.match(r"\s*(\S+)", line[account_at:account_at + 12]) if account_at >= 0 else None
+        if token is None or (gl and line[account_at:account_at + 1] == " "):
+            continue
+        for m in re.finditer(AMOUNT, line):
+            cents = round(float(m.group(0).replace(",", "")) * 100)
+            if abs(m.end() - debit_end) <= 2:
+                out[token.group(1)][0] += cents
+            elif abs(m.end() - credit_end) <= 2:
+                out[token.group(1)][1] += cents
+    return out
+
+
+def written_summary(before, after):
+    """The G/L lines a posting wrote (or posted, for a G/L posting): account
+    -> [debits, credits] in cents."""
+    chart = chart_of(after)
+    old_lines = {ident_of("gl_lines", l) for l in before.get("gl_lines", [])}
+    was_posted = {ident_of("gl_headers", h) for h in before.get("gl_headers", []) if h.get("postedFlag") == "Y"}
+    now_posted = {ident_of("gl_headers", h) for h in after.get("gl_headers", [])
+                  if h.get("postedFlag") == "Y" and ident_of("gl_headers", h) not in was_posted
+                  and h.get("reference", "").strip() != "DELETED"}
+    out = collections.defaultdict(lambda: [0, 0])
+    for l in after.get("gl_lines", []):
+        key = ident_of("gl_lines", l)
+        if (key in old_lines and key[:2] not in now_posted) or is_comment(l.get("account"), chart):
+            continue
+        out[l.get("account", "").strip()][0 if l.get("side") == "D" else 1] += round(l.get("amount", 0.0) * 100)
+    return out
+
+
+def journal_ties(printed, before, after, transcript, status):
+    """A journal printed just before its posting shows, account by account
+    and side by side, the G/L amounts the posting then writes: when the
+    posting posted all it was shown (it asked nothing and was not stopped)."""
+    if printed is None or status != 0 or "answer: [Skip]" in transcript or "answer: [Stop]" in transcript:
+        return []
+    written = written_summary(before, after)
+    chart = chart_of(before)
+    out = []
+    for account in sorted(a for a in set(printed) | set(written) if not is_comment(a, chart)):
+        shown, wrote = printed.get(account, [0, 0]), written.get(account, [0, 0])
+        if shown != wrote:
+            out.append(Violation("journal ties", "account %s: the journal showed debits %.2f, credits %.2f; the "
+                                 "posting wrote debits %.2f, credits %.2f" % (account, shown[0] / 100, shown[1] / 100,
+                                                                             wrote[0] / 100, wrote[1] / 100)))
+    return out
+
+
+def sound_gl_posted(before, after, d, transcript):
+    """A G/L posting dated in an open period posts every sound transaction
+    of that period: not held or deleted, its lines (comments aside) on
+    active detail accounts of the chart, debits equal to credits.  (A run
+    stopped at a question is left out.)"""
+    if "answer: [Stop]" in transcript:
+        return []
+    period = next(((s, e) for _, status, s, e in periods_of(before) if s <= d <= e and status != "C"), None)
+    if period is None:
+        return []
+    chart = chart_of(before)
+    usable = {a["code"].strip().upper() for a in before.get("gl_accounts", [])
+              if a.get("type") == "D" and a.get("activeFlag", "Y") != "N"}
+    lines = collections.defaultdict(list)
+    for l in before.get("gl_lines", []):
+        lines[(l["journalCode"].strip(), l["transactionNumber"].strip())].append(l)
+    posted = {ident_of("gl_headers", h) for h in after.get("gl_headers", []) if h.get("postedFlag") == "Y"}
+    left = {ident_of("gl_headers", h) for h in after.get("gl_headers", [])}
+    out = []
+    for h in before.get("gl_headers", []):
+        key = ident_of("gl_headers", h)
+        when = parse_date(h.get("date"))
+        if (h.get("postedFlag") == "Y" or str(h.get("holdText", "")).strip()
+                or h.get("reference", "").strip() == "DELETED" or when is None
+                or not period[0] <= when <= period[1]):
+            continue
+        kept = [l for l in lines.get(key, []) if not is_comment(l.get("account"), chart)]
+        sides = [0, 0]
+        for l in kept:
+            sides[0 if l.get("side") == "D" else 1] += round(l.get("amount", 0.0) * 100)
+        sound = kept and sides[0] == sides[1] and all(
+            l.get("account", "").strip().upper() in usable and parse_date(l.get("date")) in (None, when)
+            for l in kept)
+        if sound and key in left and key not in posted:
+            out.append(Violation("sound G/L transaction posted", "G/L %s %s of %s, sound (debits %.2f, credits "
+                                 "%.2f), was left unposted" % (key[0], key[1], when, sides[0] / 100, sides[1] / 100)))
     return out
