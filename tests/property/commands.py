@@ -54,7 +54,7 @@ DONE = ["transactions posted.", "The periods up to this date are closed.", "end 
         "Records changed: ", "report: Finance Charges", "Forecast Calculation (accepted)",
         "Price Assignment (accepted)"]
 NOTHING = ["Nothing was selected", "Nothing was posted: every unposted transaction of the period is held.",
-           "there is nothing to post."]
+           "there is nothing to post.", "Nothing was changed: the records in range"]
 
 # A question of a posting answered Stop, as the transcript writes it.
 STOPPED = "answer: [Stop]"
