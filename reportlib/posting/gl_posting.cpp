@@ -203,7 +203,7 @@ Step RegisterCheck(const Files& f, const records::FiscalPeriodInfo& period, TagG
   CBaseCheckReg reg;
   if (GLPostCheckRegister(f.headers, f.sequences, period.endDate, &check, header, work) == kPostStop)
     return Step::kStop;
-  if (GLPostDetail(f.lines, &check, header, work) == kPostStop) return Step::kStop;
+  if (GLPostDetail(f.lines, &check, header, work, f.accounts) == kPostStop) return Step::kStop;
   const int savedKey = BtrvGetKey(f.headers);
   unsigned char place[4];
   const int placeStatus = BtrvPosition(kOpGetDirect, f.headers, place);

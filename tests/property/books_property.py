@@ -71,6 +71,14 @@ def tally(number, result, ctx):
     t["stopped"] += ctx.get("stopped", False)
 
 
+def count_posting_removes(f, r):
+    """What the count posting's rule removes once it posts: the counts, and
+    the moment they were taken (the "COUNT" record of the transaction
+    numbers), which goes with them."""
+    return f == "physical_counts" or (f == "transaction_numbers" and
+                                      str(r.get("journalCode", "")).strip() == "COUNT")
+
+
 class Books(RuleBasedStateMachine):
     def __init__(self):
         super().__init__()
@@ -259,7 +267,7 @@ class Books(RuleBasedStateMachine):
         period = next(((s, e) for _, _, s, e in P.periods_of(self.files) if s <= d <= e), None)
 
         def allowed(f, r):
-            if number == 327 and f == "physical_counts":
+            if number == 327 and count_posting_removes(f, r):
                 return True
             if not deleting or period is None or f not in files:
                 return False
@@ -504,7 +512,7 @@ class Books(RuleBasedStateMachine):
     def killed(self, kind, number, delay, data):
         """A run killed part way: the properties hold on what it left, and the
         rerun completes the work exactly once."""
-        removes = lambda f, r: kind == "purge" or (number == 327 and f == "physical_counts")
+        removes = lambda f, r: kind == "purge" or (number == 327 and count_posting_removes(f, r))
         if kind == "post":
             d, where = self.posting_date(number, data)
             keys, ctx = commands.posting_keys(d), {"date": d, "where": where}
