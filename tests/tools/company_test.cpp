@@ -301,7 +301,7 @@ TEST(Checker, FindsWhatWasChangedByHandAndPassesASoundCompany) {
        "UPDATE {table} SET k0 = CAST('ZZZZ' AS BLOB) WHERE pos = (SELECT min(pos) FROM {table})",
        "is not the key of the record"},
       {"a null key column of a record whose key is not null",
-       "UPDATE {table} SET k1 = NULL WHERE pos = (SELECT max(pos) FROM {table})", "is not the key of the record"},
+       "UPDATE {table} SET k0 = NULL WHERE pos = (SELECT max(pos) FROM {table})", "is not the key of the record"},
       {"a record length that is not the dictionary's",
        "UPDATE qx_catalog SET record_length = record_length + 1 WHERE folded = {file}",
        "record length"},
@@ -315,7 +315,9 @@ TEST(Checker, FindsWhatWasChangedByHandAndPassesASoundCompany) {
     Scratch scratch;
     Problem problem;
     ASSERT_TRUE(LoadFixture(kSmallCompany, scratch / "co", {}, &problem)) << problem.Text();
-    if (*c.sql) ASSERT_TRUE(ChangeByHand(scratch / "co", c.sql));
+    if (*c.sql) {
+      ASSERT_TRUE(ChangeByHand(scratch / "co", c.sql));
+    }
     std::vector<std::string> found;
     ASSERT_TRUE(CheckCompany(scratch / "co", &found, &problem)) << problem.Text();
     if (c.found == nullptr) {

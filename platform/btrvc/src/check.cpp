@@ -26,7 +26,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement() { sqlite3_finalize(st_); }
   bool Ok() const { return rc_ == SQLITE_OK; }
-  bool Row() { return rc_ == SQLITE_OK && (rc_ = sqlite3_step(st_)) == SQLITE_ROW; }
+  bool Row() { return (rc_ == SQLITE_OK || rc_ == SQLITE_ROW) && (rc_ = sqlite3_step(st_)) == SQLITE_ROW; }
   // True when the walk ended at the last row rather than at an error.
   bool Done() const { return rc_ == SQLITE_DONE; }
   int Int(int i) const { return sqlite3_column_int(st_, i); }
