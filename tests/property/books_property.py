@@ -118,7 +118,7 @@ class Books(RuleBasedStateMachine):
         ctx["unchanged"] = before == after
         ctx["stopped"] = commands.STOPPED in result.transcript
         tally(number, result, ctx)
-        found = self.judge(number, before, after, result, ctx, allowed, changing, only)
+        found = self.judge(number, before, after, result, ctx, allowed, changing, only) + sound_store(self.co)
         if check is not None:
             found += check(before, after, result)
         self.settle(found, ctx, result)
@@ -128,7 +128,7 @@ class Books(RuleBasedStateMachine):
         again = self.co.command(number, keys)
         COUNTS["commands"] += 1
         later = self.co.dump()
-        found = []
+        found = sound_store(self.co)
         if later != after:
             changed = sorted(f for f in set(after) | set(later) if after.get(f) != later.get(f))
             found.append(P.Violation("rerun", "a rerun of %d changed %s" % (number, ", ".join(changed))))
@@ -528,6 +528,7 @@ class Books(RuleBasedStateMachine):
         twin = self.co.copy()
         whole = twin.command(number, keys)
         whole_files = twin.dump()
+        twin_found = sound_store(twin)
         before = self.files
         result = self.co.command(number, keys, kill_after=delay / 1000.0)
         COUNTS["commands"] += 2
@@ -535,7 +536,7 @@ class Books(RuleBasedStateMachine):
         tally(number, result, ctx)
         after = self.co.dump()
         found = P.invariants(after, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(after) + P.nothing_lost(
-            before, after, removes)
+            before, after, removes) + sound_store(self.co) + twin_found
         ctx["transcript"] = result.transcript
         self.settle(found, ctx, result)
         if self.done or not result.killed:
@@ -546,7 +547,7 @@ class Books(RuleBasedStateMachine):
         rerun = self.co.command(number, keys)
         COUNTS["commands"] += 1
         final = self.co.dump()
-        found = []
+        found = sound_store(self.co)
         if whole.status == 0 and kind != "purge":
             for diff in P.differences(P.figures(whole_files), P.figures(final)):
                 found.append(P.Violation("exactly once", "killed after %d ms and rerun, unlike one whole run: %s"
@@ -556,6 +557,13 @@ class Books(RuleBasedStateMachine):
             self.adjusted(before, final)
         self.settle(found, dict(ctx, transcript=rerun.transcript), rerun)
         self.files = final
+
+
+def sound_store(co):
+    """What the consistency check finds in `co`'s store after a command,
+    killed or not: its keys, records and layouts agree, or each place they
+    do not is a violation."""
+    return [P.Violation("sound store", line) for line in co.check()]
 
 
 class Failures(ExampleDatabase):
