@@ -241,7 +241,6 @@ struct LedgerCase {
   std::set<std::string> marked;          // headers newly marked posted
   std::set<std::string> openItems;       // open items marked posted
   std::map<std::string, double> lines;   // the run's G/L transaction
-  std::string controlAccount;            // holds the sum of the balances
 };
 
 const LedgerCase kLedgerCases[] = {
@@ -264,7 +263,7 @@ const LedgerCase kLedgerCases[] = {
      {"101", "102", "103", "104", "105"},
      {{"1100 D", 525.00}, {"1100 C", 250.00}, {"4010 C", 580.00}, {"1010 D", 276.00}, {"4050 D", 54.00},
       {"4020 C", 25.00}},
-     "1100"},
+    },
     {"payables",
      kPayables,
      "F10 Left Enter Enter",
@@ -280,7 +279,7 @@ const LedgerCase kLedgerCases[] = {
      {"2001", "2002", "2003", "2004"},
      {"201", "202", "203"},
      {{"5010 D", 2500.00}, {"2010 C", 2500.00}, {"2010 D", 340.00}, {"1020 C", 300.00}, {"6010 C", 40.00}},
-     "2010"},
+    },
 };
 
 TEST_F(ArApPostingTest, TheAccountantsCheck) {
@@ -296,10 +295,10 @@ TEST_F(ArApPostingTest, TheAccountantsCheck) {
     ExpectMoves(c.moves, balances, Balances());
     EXPECT_NE(std::string::npos, t.find(c.summary)) << t;
     for (const auto& [code, want] : c.parties) ExpectParty(code, want, PartyOf(Parties(f).at(code)));
-    double owed = 0;
-    for (const auto& [code, r] : Parties(f)) owed += r.balance;
-    EXPECT_NEAR(Account(c.controlAccount).currentBalance, owed, 0.001)
-        << "the control account holds what the accounts owe";
+    // The control accounts hold what the accounts owe, and the books agree
+    // (the one checker of the books).
+    const qxtest::BooksReport books = CheckBooks(/*everyTransaction=*/true);
+    EXPECT_TRUE(books.hold) << books.report;
 
     // The run's G/L transaction: one, numbered from the journal's sequence,
     // posted, dated the posting date, its lines summed per account.

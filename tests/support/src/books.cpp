@@ -9,9 +9,9 @@
 
 namespace qxtest {
 
-BooksReport CheckBooksDump(const std::filesystem::path& dumpFile) {
-  const std::string command =
-      "python3 '" + SourceDir() + "/tests/support/books_invariants.py' '" + dumpFile.string() + "' 2>&1";
+BooksReport CheckBooksDump(const std::filesystem::path& dumpFile, bool everyTransaction) {
+  const std::string command = "python3 '" + SourceDir() + "/tests/support/books_invariants.py' " +
+                              (everyTransaction ? "--every-transaction '" : "'") + dumpFile.string() + "' 2>&1";
   BooksReport out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {

@@ -1,9 +1,11 @@
 // The accountant's invariants over a company, as tests/support/books_invariants.py
 // checks them on a dump: every posted G/L transaction balances, the trial
 // balance holds, and the receivables, payables and inventory accounts equal
-// the customers', vendors' and products' balances.  The tests written in
-// bash run the script on qxdump's output; these run it on a dump of their
-// own (CompanyTest::CheckBooks dumps the company it built).
+// the customers', vendors' and stock-carrying products' balances.  The one
+// checker serves every test: the tests written in bash run the script on
+// qxdump's output, the Python ones import it, and these run it on a dump of
+// their own (CompanyTest::CheckBooks dumps the company it built), so the
+// rules are written once.
 #pragma once
 
 #include <filesystem>
@@ -17,8 +19,10 @@ struct BooksReport {
   std::string report;  // the figures and each problem, as the checker prints them
 };
 
-// Runs the checker on the dump at `dumpFile` (the form qxdump writes).  A
-// checker that cannot be run reports so, with `hold` false.
-BooksReport CheckBooksDump(const std::filesystem::path& dumpFile);
+// Runs the checker on the dump at `dumpFile` (the form qxdump writes).  With
+// `everyTransaction` the unposted G/L transactions must balance too (those a
+// posting leaves for the G/L posting).  A checker that cannot be run reports
+// so, with `hold` false.
+BooksReport CheckBooksDump(const std::filesystem::path& dumpFile, bool everyTransaction = false);
 
 }  // namespace qxtest

@@ -119,9 +119,10 @@ class CompanyTest : public ::testing::Test {
 
   // The accountant's invariants over the company as stored (qxtest/books.h):
   // every posted G/L transaction balanced, the trial balance, the control
-  // accounts equal to their subledgers.  Take it when no unit holds a
-  // transaction open.
-  BooksReport CheckBooks() {
+  // accounts equal to their subledgers (`everyTransaction`: the unposted G/L
+  // transactions balanced too).  Take it when no unit holds a transaction
+  // open.
+  BooksReport CheckBooks(bool everyTransaction = false) {
     const std::string dump = File("books.json");
     {
       std::ofstream out(dump);
@@ -131,7 +132,7 @@ class CompanyTest : public ::testing::Test {
                                       records::kFileProducts}),
                             out);
     }
-    return CheckBooksDump(dump);
+    return CheckBooksDump(dump, everyTransaction);
   }
 
   // --- Scripted runs --------------------------------------------------------------
