@@ -11,9 +11,7 @@ or the program's rule, so a checker that took the rule wrong is caught.
 
 Exit status 0 passed, 1 failed.
 """
-import contextlib
 import copy
-import io
 import json
 import os
 import subprocess
@@ -166,8 +164,7 @@ def test_the_rules(failures):
         files = company()
         change(files)
         original = copy.deepcopy(files)
-        with contextlib.redirect_stdout(io.StringIO()):
-            found = books_invariants.problems(files, receivables, payables, every_transaction=every)
+        found = books_invariants.problems(files, receivables, payables, every_transaction=every)
         got = sorted(invariant for invariant, _ in found)
         if got != sorted(want):
             failures.append("%s: broken %s, expected %s (%s)" % (name, got, sorted(want), found))
@@ -181,7 +178,12 @@ def test_the_program(failures):
             ("holds", nothing, [], 0, "invariants hold"),
             ("broken", unbalance_posted, [], 1, "G/L GJ 1: debits 40.00, credits 30.00"),
             ("every transaction", unbalance_unposted, ["--every-transaction"], 1,
-             "G/L GJ 2: debits 9.00, credits 8.00")):
+             "G/L GJ 2: debits 9.00, credits 8.00"),
+            ("without the trial balance", trial_balance_off, ["--without-trial-balance"], 0, "invariants hold"),
+            ("a receivables account named", an_extra_receivables_account, ["--receivables", "1110"], 0,
+             "invariants hold"),
+            ("a payables account named", vendors_owed_more, ["--payables", "2999,2000"], 1,
+             "payables: accounts 2000+2999 hold 80.00, the vendors 81.00")):
         files = company()
         change(files)
         with tempfile.NamedTemporaryFile("w", suffix=".json") as dump:

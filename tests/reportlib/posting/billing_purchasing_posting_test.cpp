@@ -140,13 +140,13 @@ class BiPoPostingTest : public posttest::PostingTest {
 
   // The accountant's invariants, from the one checker of the books
   // (qxtest/books.h): every G/L transaction balances, the postings' unposted
-  // ones too; the trial balance holds; the receivables, payables and
-  // inventory control accounts of the account interface hold what the
-  // customers, vendors and stock-carrying products hold.  And what each
-  // customer owes and each vendor is owed is what its posted open invoices
-  // add up to.
+  // ones too; the receivables, payables and inventory control accounts of
+  // the account interface hold what the customers, vendors and
+  // stock-carrying products hold (the small chart holds only the accounts
+  // the postings touch: no trial balance).  And what each customer owes and
+  // each vendor is owed is what its posted open invoices add up to.
   void ExpectInvariants() {
-    const qxtest::BooksReport books = CheckBooks(/*everyTransaction=*/true);
+    const qxtest::BooksReport books = CheckBooks({.everyTransaction = true, .trialBalance = false});
     EXPECT_TRUE(books.hold) << books.report;
     for (const auto& [parties, items] : {std::pair{records::kFileCustomers, records::kFileReceivablesOpenInvoices},
                                          std::pair{records::kFileVendors, records::kFilePayablesOpenInvoices}}) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -19,10 +20,22 @@ struct BooksReport {
   std::string report;  // the figures and each problem, as the checker prints them
 };
 
-// Runs the checker on the dump at `dumpFile` (the form qxdump writes).  With
-// `everyTransaction` the unposted G/L transactions must balance too (those a
-// posting leaves for the G/L posting).  A checker that cannot be run reports
-// so, with `hold` false.
-BooksReport CheckBooksDump(const std::filesystem::path& dumpFile, bool everyTransaction = false);
+// What a test's company answers to, beside what every company does.
+struct BooksRules {
+  // The unposted G/L transactions balance too: those a posting leaves for
+  // the G/L posting when the ledger is not on line.
+  bool everyTransaction = false;
+  // False for a small chart that holds only the accounts the postings
+  // touch (the test checks each account's move instead).
+  bool trialBalance = true;
+  // Control accounts beside the interface's and the parties' own: a
+  // company whose interface names none still has its ledgers' accounts.
+  std::vector<std::string> receivables = {};
+  std::vector<std::string> payables = {};
+};
+
+// Runs the checker on the dump at `dumpFile` (the form qxdump writes).  A
+// checker that cannot be run reports so, with `hold` false.
+BooksReport CheckBooksDump(const std::filesystem::path& dumpFile, const BooksRules& rules = {});
 
 }  // namespace qxtest

@@ -119,10 +119,9 @@ class CompanyTest : public ::testing::Test {
 
   // The accountant's invariants over the company as stored (qxtest/books.h):
   // every posted G/L transaction balanced, the trial balance, the control
-  // accounts equal to their subledgers (`everyTransaction`: the unposted G/L
-  // transactions balanced too).  Take it when no unit holds a transaction
-  // open.
-  BooksReport CheckBooks(bool everyTransaction = false) {
+  // accounts equal to their subledgers, and what `rules` adds or leaves out.
+  // Take it when no unit holds a transaction open.
+  BooksReport CheckBooks(const BooksRules& rules = {}) {
     const std::string dump = File("books.json");
     {
       std::ofstream out(dump);
@@ -132,7 +131,7 @@ class CompanyTest : public ::testing::Test {
                                       records::kFileProducts}),
                             out);
     }
-    return CheckBooksDump(dump, everyTransaction);
+    return CheckBooksDump(dump, rules);
   }
 
   // --- Scripted runs --------------------------------------------------------------
