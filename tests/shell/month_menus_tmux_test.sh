@@ -16,8 +16,6 @@ tmux_sample_company "$1" 2025-03-15
 export QX_TMUX_WAIT=20
 
 tmux_start_program 80 24
-wait_for "Open Company"
-tmux send-keys -t "$session" Enter
 wait_for "Company: Bramblewood Trading Co."
 wait_for "[6 Exit]"  # the toolbar: the start-up is over, the menus take keys
 
