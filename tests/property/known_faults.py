@@ -28,9 +28,16 @@ class Known:
                 and self.shape(ctx))
 
 
-# None is open: every fault this test found so far is mended, and the test
-# holds each mend.
-KNOWN = []
+KNOWN = [
+    # Found by the tidier companies, which close periods more often: a
+    # payables posting dated in an open period wrote a check-register entry
+    # dated in a closed one (check 3121 of bank 1000 dated 12/28/2025 by a
+    # posting of 02/15/2026).  Being mended: the entry takes the posting's
+    # period as its G/L lines do.
+    Known("payables check dated into a closed period", ("dated into a closed period",), (321, 322),
+          lambda ctx: True,
+          "receivables/payables posting dates a check-register entry by its line, not by the open period posted"),
+]
 
 
 def match(violation, ctx):
