@@ -92,7 +92,7 @@ void CheckKeys(sqlite3* db, const StoredFile& f, const Report& report) {
   if (!st.Done()) report(where + "its records cannot be read: " + sqlite3_errmsg(db));
 }
 
-// One file's catalogue entry against the specification the caller expects.
+// One file's catalogue entry against the layout the caller expects.
 void CheckCatalogue(const StoredFile& f, const BtrvExpectedFile& want, const Report& report) {
   FileLayout expected;
   if (want.specification.size() < kFileSpecSize ||
