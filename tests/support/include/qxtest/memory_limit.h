@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "qxtest/sanitizer.h"
+
 namespace qxtest {
 
 // The process's address space now, in bytes (/proc/self/statm).
@@ -38,23 +40,6 @@ struct LimitedRun {
   bool finished = false;
   std::string how;
 };
-
-// Whether this build runs under AddressSanitizer: its shadow memory and
-// quarantine reserve address space far beyond what a job allocates, so a
-// limit on the address space measures the sanitizer, not the job (a tight
-// one makes the sanitizer's own mapping fail).  The release build holds the
-// limits; the sanitizer build skips them.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kUnderAddressSanitizer = true;
-#else
-inline constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 // Runs `job` in a child process whose address space may grow `headroom`
 // bytes beyond its size at the fork.  The child ends with _exit, so it runs
