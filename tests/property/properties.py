@@ -100,16 +100,21 @@ def closed_periods_unchanged(before, after):
     # amount alone moved is one paid down (a balance-forward close pays the
     # oldest forwarded lines off with the period's credits), which moves no
     # closed period's figures.
+    # A check printed in a period closed since keeps its entry there; the
+    # posting of its payment marks it posted (its state), which moves no
+    # period's figures: the payment is booked on the transaction's own date.
     ranges = closed_ranges(before)
-    for file, date_field, ident in (("gl_lines", "date", ("journalCode", "transactionNumber")),
-                                    ("gl_headers", "date", ("journalCode", "transactionNumber")),
-                                    ("inventory_transactions", "date", ("productCode", "transactionNumber")),
-                                    ("ar_open_invoices", "invoiceDate", ("code", "invoiceNumber")),
-                                    ("ap_open_invoices", "invoiceDate", ("code", "invoiceNumber")),
-                                    ("check_register", "date", ("bankAccount", "checkNumber"))):
-        old = {canonical(r, but=("amount",)) for r in before.get(file, [])}
+    for file, date_field, ident, marks in (
+            ("gl_lines", "date", ("journalCode", "transactionNumber"), ()),
+            ("gl_headers", "date", ("journalCode", "transactionNumber"), ()),
+            ("inventory_transactions", "date", ("productCode", "transactionNumber"), ()),
+            ("ar_open_invoices", "invoiceDate", ("code", "invoiceNumber"), ()),
+            ("ap_open_invoices", "invoiceDate", ("code", "invoiceNumber"), ()),
+            ("check_register", "date", ("bankAccount", "checkNumber"), ("state",))):
+        but = ("amount",) + marks
+        old = {canonical(r, but=but) for r in before.get(file, [])}
         for r in after.get(file, []):
-            if canonical(r, but=("amount",)) in old:
+            if canonical(r, but=but) in old:
                 continue
             d = parse_date(r.get(date_field))
             if in_ranges(d, ranges):
