@@ -7,9 +7,11 @@
 // (nothing is left to write then).  The physical-inventory journal prints
 // the counts and the physical-inventory posting posts and clears them.
 //
-// Counting is refused while billing, purchasing or assembly transactions are
-// unposted: their postings still move the quantities the count is set
-// against.  Each count written keeps the counts' moment (posting/
+// Counting is refused while billing, purchasing or assembly transactions or
+// entered inventory adjustments are unposted: their postings still move the
+// quantities the count is set against (an adjustment keeps the number it was
+// entered with, so the counts' moment cannot tell whether it came before or
+// after the count).  Each count written keeps the counts' moment (posting/
 // count_moment.h) true: the first count on file sets it, a later one moves
 // it to the present while no counted product has moved since; F6 drops it
 // with the counts.
@@ -175,14 +177,14 @@ int RunPhysicalInventoryEntry() {
 
 namespace {
 
-// Any billing, purchasing or assembly transaction that their postings would
-// still post keeps the count closed: message 193 and the list of them.  Every
-// header is read, whatever its key says.  True when the count may not open
-// (the user has been told why).
+// Any billing, purchasing or assembly transaction, or entered inventory
+// adjustment, that their postings would still post keeps the count closed:
+// message 193 and the list of them.  Every record is read, whatever its key
+// says.  True when the count may not open (the user has been told why).
 bool UnpostedHeadersExist() {
   CUnpostTransCount billing(records::kFileBillingHeaders), purchasing(records::kFilePurchasingHeaders),
-      assembly(records::kFileAssemblyHeaders);
-  for (CUnpostTransCount* counter : {&billing, &purchasing, &assembly}) {
+      assembly(records::kFileAssemblyHeaders), adjustments(records::kFileInventoryTransactions);
+  for (CUnpostTransCount* counter : {&billing, &purchasing, &assembly, &adjustments}) {
     const int fileNo = counter->GetLedgerID();
     BtrvHandle handle = 0;
     int status = FileOpenByNumber(&handle, fileNo);
@@ -199,6 +201,11 @@ bool UnpostedHeadersExist() {
         status = BtrvGetOp(op, handle, key, &h, sizeof h);
         if (status != kStatusOk) break;
         if (records::UnpostedForPosting(h.postedFlag) && !h.IsDeleted()) counter->AddUnpostTrans(h.date);
+      } else if (fileNo == records::kFileInventoryTransactions) {
+        records::InventoryTransaction t{};
+        status = BtrvGetOp(op, handle, key, &t, sizeof t);
+        if (status != kStatusOk) break;
+        if (periodic::IsUnposted(t)) counter->AddUnpostTrans(t.date);
       } else {
         records::TagBiPoHeader h{};
         status = BtrvGetOp(op, handle, key, &h, sizeof h);
@@ -213,10 +220,10 @@ bool UnpostedHeadersExist() {
     }
   }
   if (!billing.UnpostedTransactionsExists() && !purchasing.UnpostedTransactionsExists() &&
-      !assembly.UnpostedTransactionsExists())
+      !assembly.UnpostedTransactionsExists() && !adjustments.UnpostedTransactionsExists())
     return false;
   MsgShow(kMsgUnposted, 1);
-  UnpostedListShow(&billing, &purchasing, &assembly, 0);
+  UnpostedListShow(&billing, &purchasing, &assembly, &adjustments, 0);
   return true;
 }
 

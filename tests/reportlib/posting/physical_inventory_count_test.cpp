@@ -47,6 +47,14 @@ class CountEntryTest : public posttest::PostingTest {
 
 const std::map<std::string, double> kLoaded = {{"BOLT-10", 5}, {"PIPE-2", 12345.6789}};
 
+// An entered inventory adjustment of BOLT-10 (source 'T') with its posted
+// flag and second source.
+fixture::Json Adjustment(const char* posted, const char* secondSource) {
+  return {{"productCode", "BOLT-10"}, {"transactionNumber", "T1"}, {"kind", "1"}, {"source", "T"},
+          {"reference", "Found"}, {"glAccount", "5200"}, {"postedFlag", posted}, {"unitDivisor", 1},
+          {"salesUnitFactor", 1}, {"quantity", 2}, {"extendedAmount", 20.0}, {"secondSource", secondSource}};
+}
+
 // On the blank row at the bottom of the grid: a product, Enter, a quantity
 // to add, Enter (the row is written and a new blank row offered).
 std::string Row(const std::string& product, const std::string& added) {
@@ -106,7 +114,8 @@ TEST_F(CountEntryTest, RefusedEntriesWriteNothing) {
   }
 }
 
-// Billing, purchasing or assembly work still to post keeps the grid closed.
+// Billing, purchasing or assembly work, or an entered adjustment, still to
+// post keeps the grid closed.
 TEST_F(CountEntryTest, UnpostedTransactionsKeepTheCountClosed) {
   struct Case {
     const char* name;
@@ -124,6 +133,9 @@ TEST_F(CountEntryTest, UnpostedTransactionsKeepTheCountClosed) {
       {"a deleted assembly", "assembly_headers", {{"transactionNumber", "A1"}, {"reference", "DELETED"}, {"postedFlag", "N"}}, false},
       {"a posted invoice", "billing_headers", {{"transactionNumber", "I1"}, {"typeLetter", "I"}, {"postedFlag", "Y"}}, false},
       {"a purchase order", "purchasing_headers", {{"transactionNumber", "P1"}, {"typeLetter", "O"}, {"postedFlag", "N"}}, false},
+      {"an entered adjustment", "inventory_transactions", Adjustment("N", " "), true, "Inventory"},
+      {"a posted adjustment", "inventory_transactions", Adjustment("Y", " "), false},
+      {"an adjustment kept from posting", "inventory_transactions", Adjustment("N", "D"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
