@@ -7,6 +7,11 @@
 #include <map>
 
 #include "internal.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/menus.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 namespace {
