@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "aging_schedule.h"
+#include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
 #include "qxabase/messages.h"
 #include "qxabase/tables.h"
@@ -244,7 +245,10 @@ int CustVendRunStart(CustVendReportParams* params) {
   CustVendRunEnd(params);
   // Nothing lies in the selection: an empty file, or a first account
   // already past the end of the range.
-  if (status == kStatusEndOfFile || status == 1) MsgShow(kMsgNothingSelected, 1);
+  if (status == kStatusEndOfFile || status == 1) {
+    CommandDone();
+    MsgShow(kMsgNothingSelected, 1);
+  }
   return status;
 }
 
