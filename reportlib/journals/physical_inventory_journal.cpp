@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
+#include "count_value.h"
 #include "journals/journal_print.h"
-#include "posting/physical_inventory_posting.h"
 #include "qxabase.h"
 #include "qxabase/accounts.h"
 #include "qxabase/commands.h"
