@@ -43,7 +43,19 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
 # Circles known and not yet broken, each the sorted members of one strongly
 # connected part of the component graph (library:component) or of the
 # library graph (library).  Keep empty when there are none.
-KNOWN_CIRCLES: list[list[str]] = []
+KNOWN_CIRCLES: list[list[str]] = [
+    # Command routing shows its refusals, a record-manager error box marks
+    # the command not done and names the file, file sets show theirs.
+    ["base/qxabase:commands", "base/qxabase:files", "base/qxabase:messages"],
+    # The exports' header gives the request records the core works on.
+    ["office:mail_merge_automation", "office:qxoffice", "office:spreadsheet_automation"],
+    # The record manager and its key descriptions use each other.
+    ["platform/btrvc:btrvc", "platform/btrvc:key_spec"],
+    # The screen library's shared state holds keys, cells and windows, whose
+    # parts keep their state in it.
+    ["platform/ravadodo:internal", "platform/ravadodo:keys", "platform/ravadodo:screen",
+     "platform/ravadodo:text", "platform/ravadodo:window"],
+]
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -60,18 +72,29 @@ def library_of(rel: str) -> str:
             return "/".join(parts[:3])
         return "/".join(parts[:2])
     if top == "office":
-        # The automation layer and its two servers, the core and exports.
-        if len(parts) > 3 and parts[1] == "automation" and parts[2] in ("spreadsheet", "wordprocessor"):
-            return "/".join(parts[:3])
+        # The automation layer with its two servers; the core and exports.
         if len(parts) > 2 and parts[1] in ("automation", "fuzz"):
             return "/".join(parts[:2])
         return top
     return "/".join(parts[:2])
 
 
-def component_of(rel: str) -> str:
-    stem = os.path.splitext(os.path.basename(rel))[0]
-    return library_of(rel) + ":" + stem
+def component_names(files: list[str]) -> dict[str, str]:
+    """The component of each file: its library folder and its name without
+    the suffix.  Where a library holds two headers or two sources of one name
+    (the spreadsheet's and the word processor's application.cpp), their
+    folder is part of the name."""
+    groups: dict[tuple[str, str], list[str]] = defaultdict(list)
+    for rel in files:
+        groups[(library_of(rel), os.path.splitext(os.path.basename(rel))[0])].append(rel)
+    names = {}
+    for (library, stem), members in groups.items():
+        headers = [m for m in members if m.endswith((".h", ".hpp"))]
+        clash = len(headers) > 1 or len(members) - len(headers) > 1
+        for rel in members:
+            folder = os.path.relpath(os.path.dirname(rel), library) if clash else ""
+            names[rel] = library + ":" + (folder + "/" if folder not in ("", ".") else "") + stem
+    return names
 
 
 def source_files(root: str) -> list[str]:
@@ -187,6 +210,7 @@ def main(argv: list[str]) -> int:
     files = source_files(root)
     roots = include_roots(root, files)
     rank = {layer: i for i, layer in enumerate(LAYERS)}
+    component_of = component_names(files)
 
     faults: list[str] = []
     components: dict[str, set[str]] = defaultdict(set)
@@ -214,7 +238,7 @@ def main(argv: list[str]) -> int:
                 faults.append(f"{site}: layer {layer} includes {found} of the higher layer {found_layer}")
             if "../" in target and library_of(found) != library_of(rel):
                 faults.append(f"{site}: climbs out of {library_of(rel)} into {found}")
-            a, b = component_of(rel), component_of(found)
+            a, b = component_of[rel], component_of[found]
             if a != b:
                 components[a].add(b)
                 edge_site.setdefault((a, b), site)
