@@ -23,8 +23,10 @@ Circles still to be broken may be listed in KNOWN_CIRCLES: each is reported
 but not failed on, and the check fails when a listed circle is gone (so that
 the list is kept true) or when a circle not listed appears.
 
-Usage: check_layers.py [source-dir]   (the source tree; this script's parent
-folder when not given).
+Usage: check_layers.py [--no-known-circles] [source-dir]   (the source tree;
+this script's parent folder when not given).  --no-known-circles: every
+circle is a fault and KNOWN_CIRCLES is not looked at (for trees other than
+this one).
 """
 
 from __future__ import annotations
@@ -206,7 +208,10 @@ def one_circle(graph: dict[str, set[str]], members: list[str]) -> list[str]:
 
 
 def main(argv: list[str]) -> int:
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    args = argv[1:]
+    use_known = "--no-known-circles" not in args
+    args = [a for a in args if a != "--no-known-circles"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
     files = source_files(root)
     roots = include_roots(root, files)
     rank = {layer: i for i, layer in enumerate(LAYERS)}
@@ -247,7 +252,7 @@ def main(argv: list[str]) -> int:
                 libraries[la].add(lb)
                 edge_site.setdefault((la, lb), site)
 
-    known = {tuple(c) for c in KNOWN_CIRCLES}
+    known = {tuple(c) for c in KNOWN_CIRCLES} if use_known else set()
     seen = set()
     for kind, graph in (("components", components), ("library folders", libraries)):
         for members in strongly_connected(graph):

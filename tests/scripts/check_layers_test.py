@@ -48,7 +48,7 @@ for name, extra, expected, text in CASES:
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(body)
-        run = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+        run = subprocess.run([sys.executable, CHECKER, "--no-known-circles", root], capture_output=True, text=True)
         if run.returncode != expected or text not in run.stdout:
             failures += 1
             print(f"FAIL {name}: exit {run.returncode} (wanted {expected}), wanted the report to hold\n"
