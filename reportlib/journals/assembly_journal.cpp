@@ -436,6 +436,7 @@ bool ReadHeader(AssemblyJournalRun& run, int op) {
 void PrintAssemblyJournal(AssemblyJournalRun& run) {
   run.title = run.Text(run.Listing() ? kTextListingTitle : kTextJournalTitle);
   if (!ReadHeader(run, kOpGetFirst)) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

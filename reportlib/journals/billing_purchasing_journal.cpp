@@ -37,6 +37,7 @@
 #include "journals/journal_print.h"
 #include "qxabase.h"
 #include "qxabase/bipo_posting.h"
+#include "qxabase/commands.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -506,6 +507,7 @@ bool ReadHeader(BiPoJournalRun& run, int op) { return journals::ReadJournalHeade
 bool PrintHeaderSection(BiPoJournalRun& run, ReportRunGuard* guard) {
   if (run.Listing()) BtrvSetKey(run.headers(), 6, -1);  // department, type, number
   if (!ReadHeader(run, kOpGetFirst)) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     guard->Discard();
     return false;
@@ -850,7 +852,10 @@ void PrintBiPoJournal(BiPoJournalRun& run) {
     const bool read = JournalSelectRun(run.headers(), 0, run.Billing() ? 1 : 0, &count, period.startDate,
                                        period.endDate);
     if (!read || count == 0) {
-      if (count == 0) MsgShow(kMsgNothingSelected, 1);
+      if (count == 0) {
+        CommandDone();
+        MsgShow(kMsgNothingSelected, 1);
+      }
       return;
     }
   }

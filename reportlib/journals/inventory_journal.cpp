@@ -23,6 +23,7 @@
 #include "journals/journal_print.h"
 #include "oemtext.h"
 #include "qxabase.h"
+#include "qxabase/commands.h"
 #include "qxabase/file_list.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/pick_inventory.h"
@@ -583,7 +584,10 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
   StartKey(run.sort, key);
   int status = BtrvGetOp(kOpGetGreaterOrEqual, handle, key, &run.record, sizeof run.record);
   if (status != kStatusOk) {
-    if (status == kStatusEndOfFile || status == kStatusKeyNotFound) MsgShow(kMsgNothingSelected, 1);
+    if (status == kStatusEndOfFile || status == kStatusKeyNotFound) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected, 1);
+    }
     else MsgRecordError(status, 1, kOpGetFirst, records::kFileInventoryTransactions, 0);
     return;
   }
@@ -601,6 +605,7 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
     MsgRecordError(status, 1, kOpGetNext, records::kFileInventoryTransactions, 0);
   if (listed == 0 && userKey != 27) {
     guard.Close();
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
   } else if (userKey != 27) {
     CommandDone();

@@ -636,6 +636,7 @@ bool PrintJournalWalk(JournalContext* context, TagRepInfo* report, const char* r
   }
 
   if (!printedAny) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     guard.Discard();
     return false;

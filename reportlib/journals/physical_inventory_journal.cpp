@@ -20,10 +20,11 @@
 #include <memory>
 #include <string>
 
+#include "count_value.h"
 #include "journals/journal_print.h"
-#include "posting/physical_inventory_posting.h"
 #include "qxabase.h"
 #include "qxabase/accounts.h"
+#include "qxabase/commands.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
@@ -208,7 +209,10 @@ int ReadCount(PhysicalInventoryRun& run, int op, bool tell) {
   char key[255] = {};
   const int status = BtrvGetOp(op, run.counts(), key, &run.count, sizeof run.count);
   if (status != kStatusOk) {
-    if (status == kStatusEndOfFile && op == kOpGetFirst) MsgShow(kMsgNothingSelected, 1);
+    if (status == kStatusEndOfFile && op == kOpGetFirst) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected, 1);
+    }
     else if (status != kStatusEndOfFile) MsgRecordError(status, 1, op, records::kFilePhysicalCounts, 0);
     return status;
   }

@@ -464,6 +464,7 @@ void FinanceChargeRun::End(bool complete) {
   if (complete && grandCharges_ == 0) {
     PostUnitAbandon();
     report_.Discard();
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }
@@ -869,6 +870,7 @@ void FinanceChargeRun::ChargeSelected(const std::string& from, const std::string
     if (!ListInvoices(&work, from, to, &listed)) return;
   }
   if (!listed) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "qxabase/commands.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
 #include "records/dictionary.h"
@@ -94,7 +95,7 @@ int StartOrRefuse(ForecastRange* range, void* record) {
   switch (range->Start(record)) {
     case kRangeFirst: return 0;
     case kRangeIndexFailed: return 0x20;
-    case kRangeEmpty: MsgShow(kMsgNothingInRange); return 1;
+    case kRangeEmpty: CommandDone(); MsgShow(kMsgNothingInRange); return 1;
     case kRangeReadFailed: return 1;
   }
   return 1;

@@ -531,6 +531,7 @@ void ShowOutcome(const Counts& counts) {
   } else if (counts.changed == 0 && counts.alreadyHeld > 0) {
     MsgShowArgs(kMsgAlreadyHeld, 0, 0, 1, counts.alreadyHeld, nullptr);
   } else if (counts.changed == 0) {
+    CommandDone();
     MsgShow(kMsgNothingChanged, 1);
   } else {
     MsgAsk(kMsgChangeMade, 0, nullptr, " Continue", kCaptionNotice);

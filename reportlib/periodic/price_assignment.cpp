@@ -324,6 +324,7 @@ int BuildList(PriceRun* run) {
   int status = BtrvGetOp(op, run->handle, key, buffer, sizeof buffer);
   if (status != kStatusOk) {
     if (status == 4 || status == kStatusEndOfFile) {
+      CommandDone();
       MsgShow(kMsgNothingSelected);
     } else {
       MsgRecordError(status, 1, op, kFile, 0);
@@ -366,7 +367,10 @@ int BuildList(PriceRun* run) {
 
   // A list cut short by an error is not offered for pricing.
   if (failed || PickRowCount(&run->list) == 0) {
-    if (!failed) MsgShow(kMsgNothingSelected);
+    if (!failed) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected);
+    }
     PickListClear(&run->list);
     run->DropIndex();
     return 0x20;
@@ -556,6 +560,7 @@ int OnPrint(Form* form, KeyCode) {
   PriceRun* run = RunOf(form);
   const int rows = PickRowCount(&run->list);
   if (rows == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected);
     return 0x20;
   }

@@ -505,7 +505,10 @@ int PurgeKey(Form* form, KeyCode) {
     CommandDone();
     MsgAsk(kMsgPurgeComplete, 0, nullptr, " Continue", kCaptionQuestion);
   }
-  if (result == kNothingPurged) MsgShow(kMsgNothingSelected, 1);
+  if (result == kNothingPurged) {
+    CommandDone();
+    MsgShow(kMsgNothingSelected, 1);
+  }
   ApplyLayout(form, kKindField);
   return 0x80;
 }

@@ -39,6 +39,7 @@
 #include <optional>
 #include <string>
 
+#include "count_value.h"
 #include "posting/count_moment.h"
 #include "posting/posting_frame.h"
 #include "qxabase.h"
@@ -160,10 +161,6 @@ struct StatusBox {
 };
 
 }  // namespace
-
-double PhysicalCountValue(const TagProduct& product, double units, char costing) {
-  return NumRound(NumDivide(units, product.purchaseUnitFactor) * product.CostByMethod(costing), 2);
-}
 
 namespace {
 

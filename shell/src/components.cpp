@@ -15,7 +15,7 @@
 #include "qxabase/messages.h"
 #include "ravadodo.h"
 #include "component_files.h"
-#include "shell/startup.h"
+#include "shell/startup_failures.h"
 
 namespace qxa {
 namespace {

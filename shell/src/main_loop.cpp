@@ -10,7 +10,7 @@
 #include "qxhlpmnu.h"
 #include "ravadodo.h"
 #include "shell/menu_tables.h"
-#include "shell/startup.h"
+#include "shell/startup_failures.h"
 
 namespace qxa {
 namespace {

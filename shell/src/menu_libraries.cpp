@@ -7,7 +7,7 @@
 #include "menulibs.h"
 #include "oemtext.h"
 #include "ravadodo.h"
-#include "shell/startup.h"
+#include "shell/startup_failures.h"
 
 namespace qxa {
 namespace {

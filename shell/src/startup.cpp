@@ -26,6 +26,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_libraries.h"
 #include "shell/menu_tables.h"
+#include "shell/startup_failures.h"
 
 namespace qxa {
 namespace {
@@ -42,16 +43,6 @@ constexpr int kMaxFolder = kFolderFieldSize - 1;
 std::string& CommandLinePath() {
   static std::string path;
   return path;
-}
-
-struct StartupFailure {
-  std::string text;
-  bool boxed;  // also shown in a message box
-};
-
-std::vector<StartupFailure>& StartupFailures() {
-  static std::vector<StartupFailure> failures;
-  return failures;
 }
 
 // `path` made absolute against the current folder, without "." and ".."
@@ -204,10 +195,6 @@ int StartUp(Toolbar* toolbar) {
 }
 
 }  // namespace
-
-void NoteStartupFailure(const std::string& text) { StartupFailures().push_back({text, false}); }
-
-void NoteShownStartupFailure(const std::string& text) { StartupFailures().push_back({text, true}); }
 
 int QxaMain(int argc, char** argv) {
   // --help and --version answer on standard output before anything starts.

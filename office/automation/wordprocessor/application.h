@@ -45,15 +45,9 @@
 #include <string>
 
 #include "automation/dispatch.h"
+#include "automation/wordprocessor/server_options.h"
 
 namespace qx::automation::wordprocessor {
-
-struct ServerOptions {
-  // What Application.Version answers.
-  std::string version = "15.0";
-  // The local time InsertDateTime writes; empty: the clock.
-  std::function<std::tm()> now;
-};
 
 // A new server instance: its Application object, with no document.
 DispatchPtr CreateApplication(ServerOptions options = {});

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "automation/server.h"
-#include "automation/wordprocessor/application.h"
 #include "automation/wordprocessor/data_source.h"
 #include "automation/wordprocessor/object_model.h"
+#include "automation/wordprocessor/server_options.h"
 #include "automation/wordprocessor/word_document.h"
 
 namespace qx::automation::wordprocessor {

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include "internal.h"
+#include "ravadodo/app.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace {
 

@@ -8,6 +8,10 @@
 #include <sstream>
 
 #include "internal.h"
+#include "ravadodo/app.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/forms.h"
+#include "ravadodo/text.h"
 
 namespace rv {
 

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "internal.h"
+#include "ravadodo/app.h"
+#include "ravadodo/keys.h"
 
 namespace rv {
 

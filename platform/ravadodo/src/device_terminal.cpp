@@ -11,6 +11,8 @@
 #include <curses.h>
 
 #include "internal.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
 
 namespace rv {
 

@@ -7,6 +7,10 @@
 #include <map>
 
 #include "internal.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 namespace {
@@ -96,7 +100,7 @@ int MsgBoxAsk(const char* text, const char* caption, const char* buttons, int de
       cancel = i;
       break;
     }
-  std::string cap = caption ? caption : AppGetCaption();
+  std::string cap = caption ? caption : rv::State().title.c_str();
   Ui& ui = State();
   int maxText = std::min(70, ui.screen.cols - 8);
   std::vector<std::string> lines = WrapText(text ? text : "", maxText);
@@ -187,7 +191,7 @@ int MsgBoxShowStyle(int, const char* text, const char* caption, int style, int n
     case 3: buttons = "Yes,No,Cancel"; break;
     default: break;
   }
-  std::string cap = caption ? caption : AppGetCaption();
+  std::string cap = caption ? caption : rv::State().title.c_str();
   if ((style & 0xF0) == kMsgStyleError && !caption) cap += " - Error";
   if (number && rv::Transcribing()) rv::TranscriptLine("message number: " + std::to_string(number));
   return MsgBoxAsk(text, cap.c_str(), buttons, 1);
@@ -481,7 +485,7 @@ int SearchRun::Run() {
   int rows = std::clamp(l_->rows, 6, ui.screen.rows);
   int cols = std::clamp(l_->cols, 20, ui.screen.cols);
   if (!Home()) {
-    MsgBoxShow("There is nothing to choose from.", l_->title ? l_->title : AppGetCaption(), nullptr);
+    MsgBoxShow("There is nothing to choose from.", l_->title ? l_->title : rv::State().title.c_str(), nullptr);
     l_->lastKey = kKeyEsc;
     return 9;
   }

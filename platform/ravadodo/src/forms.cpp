@@ -7,6 +7,12 @@
 
 #include "internal.h"
 #include "mask.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/forms.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/text.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 

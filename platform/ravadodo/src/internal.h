@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "oemtext.h"
-#include "ravadodo.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
+
+struct Form;  // ravadodo/forms.h
 
 namespace rv {
 

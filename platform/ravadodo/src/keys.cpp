@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal.h"
+#include "ravadodo/keys.h"
 
 namespace {
 

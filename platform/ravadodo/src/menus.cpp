@@ -12,6 +12,11 @@
 
 #include "internal.h"
 #include "qxsys/user_folders.h"
+#include "ravadodo/dialogs.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/menus.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 namespace {

@@ -7,6 +7,10 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/text.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 

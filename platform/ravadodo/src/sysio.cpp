@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "internal.h"
+#include "ravadodo/app.h"
+#include "ravadodo/sysio.h"
 
 int FileAccess(const char* path, int mode) {
   if (!path || !*path) return -1;

@@ -13,6 +13,7 @@
 
 #include "daynumber.h"
 #include "internal.h"
+#include "ravadodo/text.h"
 
 namespace {
 

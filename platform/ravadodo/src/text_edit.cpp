@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "internal.h"
+#include "ravadodo/keys.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 namespace {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "internal.h"
+#include "ravadodo/screen.h"
+#include "ravadodo/window.h"
 
 namespace rv {
 

@@ -20,8 +20,11 @@
 
 #include "records/settings.h"
 
-struct CustVendReportParams;
 struct Form;
+
+// The customer aging report: it uses the customer set, every other menu id
+// the vendor set.
+inline constexpr int kMenuCustomerAging = 337;
 
 // Field numbers of period i (0..6) on the screen.
 inline constexpr int AgingLabelField(int i) { return 38 + 3 * i; }
@@ -34,17 +37,6 @@ inline constexpr int kAgingPeriods = 7;
 // 337, the vendor set otherwise.
 records::AgingPeriod* AgingPeriodsOf(records::AgingSchedule* schedule, int menuId);
 const records::AgingPeriod* AgingPeriodsOf(const records::AgingSchedule* schedule, int menuId);
-
-// Reads "0Schedule" into params->schedule (write false), or stores the
-// report's set of params->schedule into it (write true) when it differs
-// from the stored one: the record is read again with a lock and rewritten
-// with the other set as stored; it is never inserted.  A company whose files
-// may only be read (status 46 or 94) keeps its schedule, and message 252
-// says so once: the report runs on with the periods it was given.  A null
-// schedule does nothing (0).
-// Returns 0, or the record-manager status after the error box or message
-// 252 (on a read failure the buffer is unchanged and nothing is written).
-int AgingScheduleRecord(CustVendReportParams* params, bool write);
 
 // The first period (0..6) that does not follow the one before it, or −1
 // when all seven do.

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "aging_schedule.h"
 #include "btrvc.h"
 #include "qxabase/form_helpers.h"
 #include "range_criteria.h"
@@ -31,7 +32,7 @@
 
 struct Window;
 
-inline constexpr int kMenuCustomerAging = 337;
+// kMenuCustomerAging (337) is the aging schedule's: aging_schedule.h.
 inline constexpr int kMenuCustomerDirectory = 338;
 inline constexpr int kMenuVendorAging = 344;
 inline constexpr int kMenuVendorDirectory = 345;
@@ -158,6 +159,17 @@ int CustVendReadNext(CustVendReportParams* params);
 
 // Drops the temporary index when one was made.  Safe to call twice.
 void CustVendRunEnd(CustVendReportParams* params);
+
+// The report's aging schedule (aging_schedule.h): reads "0Schedule" into
+// params->schedule (write false), or stores the report's set of
+// params->schedule into it (write true) when it differs from the stored one: the record is read again with a lock and rewritten
+// with the other set as stored; it is never inserted.  A company whose files
+// may only be read (status 46 or 94) keeps its schedule, and message 252
+// says so once: the report runs on with the periods it was given.  A null
+// schedule does nothing (0).
+// Returns 0, or the record-manager status after the error box or message
+// 252 (on a read failure the buffer is unchanged and nothing is written).
+int AgingScheduleRecord(CustVendReportParams* params, bool write);
 
 // Drops the run's temporary index (CustVendRunEnd) on every way out.
 struct CustVendIndexGuard {

@@ -3,4 +3,4 @@
 // units' includes working until they include that header themselves.
 #pragma once
 
-#include "../../../platform/qxabase/include/qxabase/drilldown.h"
+#include "qxabase/drilldown.h"

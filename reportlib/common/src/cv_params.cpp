@@ -7,14 +7,18 @@
 #include <string_view>
 
 #include "aging_schedule.h"
+#include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
+#include "qxabase/files.h"
 #include "qxabase/messages.h"
 #include "qxabase/tables.h"
 #include "ravadodo/text.h"
+#include "records/dictionary.h"
 
 namespace {
 
 constexpr int kMsgNothingSelected = 197;
+constexpr int kMsgScheduleNotSaved = 252;
 
 // clang-format off
 // id, customer caption, vendor caption, kind
@@ -79,6 +83,30 @@ const RangeCriterion& Leading(const CustVendReportParams& p) { return p.rankLead
 const RangeCriterion& Second(const CustVendReportParams& p) { return p.rankLeads ? p.sortRange : p.rankRange; }
 
 bool IsCodeOrName(int id) { return id == kCvFieldCode || id == kCvFieldName; }
+
+// Stores the report's set of `params.schedule` into "0Schedule" of the open
+// settings file.  The record is read again with a lock, so that nobody
+// changes it between the read and the write, and only the report's own set
+// is written: the other set, the key and every other byte stay as stored
+// (another user may have changed them).  A company whose files may only be
+// read keeps its schedule: the report says so and runs with the periods it
+// was given.
+int StoreSchedule(BtrvHandle settings, char* key, const CustVendReportParams& params) {
+  records::AgingSchedule stored{};
+  int status = BtrvGetOp(kOpGetEqual + kLockBias, settings, key, &stored, sizeof stored);
+  if (status == kStatusOk) {
+    std::memcpy(AgingPeriodsOf(&stored, params.menuId), AgingPeriodsOf(params.schedule, params.menuId),
+                sizeof stored.customerPeriods);
+    status = BtrvWriteOp(kOpUpdate, settings, key, &stored, sizeof stored);
+    BtrvUnlock(-2, settings);
+  }
+  if (status == kStatusAccessDenied || status == kStatusPermissionError) {
+    MsgShow(kMsgScheduleNotSaved, 1);
+  } else if (status != kStatusOk) {
+    MsgRecordError(status, 1, kOpUpdate, records::kFileSettings, 0);
+  }
+  return status;
+}
 
 }  // namespace
 
@@ -244,7 +272,10 @@ int CustVendRunStart(CustVendReportParams* params) {
   CustVendRunEnd(params);
   // Nothing lies in the selection: an empty file, or a first account
   // already past the end of the range.
-  if (status == kStatusEndOfFile || status == 1) MsgShow(kMsgNothingSelected, 1);
+  if (status == kStatusEndOfFile || status == 1) {
+    CommandDone();
+    MsgShow(kMsgNothingSelected, 1);
+  }
   return status;
 }
 
@@ -258,4 +289,26 @@ int CustVendReadNext(CustVendReportParams* params) {
 void CustVendRunEnd(CustVendReportParams* params) {
   if (params->indexMade) TempIndexDrop(params->fileId, params->fileHandle);
   params->indexMade = 0;
+}
+
+int AgingScheduleRecord(CustVendReportParams* params, bool write) {
+  if (params->schedule == nullptr) return kStatusOk;
+  FileSet files;
+  int status = FileSetOpen(&files, records::kFileSettings);
+  if (status != kStatusOk) return status;
+  const records::SettingsKey name = records::MakeSettingsKey("0Schedule");
+  char key[255] = {};
+  std::memcpy(key, name.text, sizeof name.text);
+  records::AgingSchedule stored{};
+  status = BtrvGetOp(kOpGetEqual, files.handle[0], key, &stored, sizeof stored);
+  if (status != kStatusOk) {
+    MsgRecordError(status, 1, kOpGetEqual, records::kFileSettings, 0);
+  } else if (!write) {
+    *params->schedule = stored;
+  } else if (std::memcmp(AgingPeriodsOf(&stored, params->menuId), AgingPeriodsOf(params->schedule, params->menuId),
+                         sizeof stored.customerPeriods) != 0) {
+    status = StoreSchedule(files.handle[0], key, *params);
+  }
+  FileSetClose(&files);
+  return status;
 }

@@ -8,6 +8,7 @@
 
 #include "cv_output.h"
 #include "oemtext.h"
+#include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
@@ -119,6 +120,7 @@ int FillCustVendSelectionFile(CustVendOutputParams* p) {
   BtrvSetKey(p->custVendHandle, 0, -1);
   int status = table.Read(kOpGetFirst, p->keyBuffer, &p->recordArea.record, sizeof p->recordArea.record);
   if (status == kStatusEndOfFile) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return kStatusEndOfFile;
   }
@@ -154,6 +156,7 @@ int FillCustVendSelectionFile(CustVendOutputParams* p) {
     if (status != kStatusOk) return MsgRecordError(status, 1, kOpEndTransaction, p->custVendFileNo, 0);
   }
   if (inserted == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return kStatusEndOfFile;
   }
@@ -408,7 +411,10 @@ int SelectCustVendRecords(CustVendOutputParams* p) {
   }
   const int status = ReadSelectedCustVend(kOpGetFirst, p);
   if (status != kStatusOk) {
-    if (status == kStatusEndOfFile) MsgShow(kMsgNothingSelected, 1);
+    if (status == kStatusEndOfFile) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected, 1);
+    }
     return status;
   }
   return kStatusOk;

@@ -184,6 +184,7 @@ bool EndReportRun(TagRepInfo* info, bool failed, bool stopped, bool printed) {
   } else if (stopped) {
     ReportNewPage(info);
   } else if (!printed) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info->discard = 1;
   } else {

@@ -548,7 +548,10 @@ int AuditTrailRun::FirstRecord() {
   const int status =
       BtrvGetOp(kOpGetFirst, selection_.logHandle, selection_.key, &selection_.record, sizeof selection_.record);
   if (status == kStatusOk) return status;
-  if (status == kStatusEndOfFile) MsgShow(kMsgNothingSelected, 1);
+  if (status == kStatusEndOfFile) {
+    CommandDone();
+    MsgShow(kMsgNothingSelected, 1);
+  }
   else if (status != kStatusKeyNotFound) MsgRecordError(status, 1, kOpGetFirst, records::kFileAuditLog, 0);
   return status;
 }
@@ -595,6 +598,7 @@ void AuditTrailRun::Walk() {
   } else if (stopped) {
     ReportNewPage(&info_);
   } else if (printed_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
   } else {

@@ -355,6 +355,7 @@ void BackorderRun::Print() {
   }
   int status = FindRecord(op);
   if (status == kStatusEndOfFile) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

@@ -313,6 +313,7 @@ int CheckRegisterRun::PrintKey(Form* form, KeyCode) {
 int CheckRegisterRun::Print() {
   char key[255] = {};
   if (BtrvGetOp(kOpGetFirst, register_, key, &entry_, sizeof entry_) != kStatusOk) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return 1;
   }
@@ -339,6 +340,7 @@ int CheckRegisterRun::Print() {
   } else if (stopped_) {
     ReportNewPage(&info_);
   } else if (!anyPrinted_) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
   } else {

@@ -142,7 +142,10 @@ int ChecksToPrintRun::Run() {
 
   const int first = FindFirst();
   if (first != kStatusOk) {
-    if (first == kStatusEndOfFile) MsgShow(kMsgNothingSelected, 1);
+    if (first == kStatusEndOfFile) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected, 1);
+    }
     return 0;
   }
   bank_ = Trimmed(header_.bankAccount);

@@ -340,6 +340,7 @@ int AgingRun::PrintAccounts() {
   }
   if (groupOpen_) EndGroup();
   if (accountsPrinted_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
     return 0;

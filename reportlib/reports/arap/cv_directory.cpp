@@ -365,6 +365,7 @@ void DirectoryRun::PrintAccounts() {
     return;
   }
   if (accounts_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
     return;

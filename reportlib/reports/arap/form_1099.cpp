@@ -381,6 +381,7 @@ int Form1099Run::Process() {
       return 1;
     }
     if (count_ == 0) {
+      CommandDone();
       MsgShow(kMsgNothingSelected, 1);
       guard.Discard();
       return 1;

@@ -289,7 +289,10 @@ void POStatusRun::Print() {
   headerKey_[0] = kOpenOrder;
   int status = NextOrder(kOpGetGreaterOrEqual);
   if (status != kStatusOk) {
-    if (status == kStatusEndOfFile) MsgShow(kMsgNothingSelected, 1);
+    if (status == kStatusEndOfFile) {
+      CommandDone();
+      MsgShow(kMsgNothingSelected, 1);
+    }
     return;
   }
   if (options_.receipts) BtrvSetKey(receiptLines_, kKeyReceiptLink, 0);
@@ -320,6 +323,7 @@ void POStatusRun::Print() {
     ReportNewPage(&info_);
     if (!stopped) CommandDone();
   } else if (!stopped) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
   }

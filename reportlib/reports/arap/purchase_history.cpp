@@ -292,6 +292,7 @@ void PurchaseHistoryRun::PrintPurchaseHistory() {
   if (!printed_) {
     // Nothing worth keeping: no preview and no file.
     reportGuard_.Discard();
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

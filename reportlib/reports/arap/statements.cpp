@@ -230,6 +230,7 @@ int StatementRun::Run(const char* output) {
   PrintAccounts();
   StatementRunEnd(&info_, &names_);
   if (printed_ == 0 && !stopped_) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
   }

@@ -324,6 +324,7 @@ void BillRun::Print() {
   std::memcpy(key_, from_.data(), std::min(from_.size(), kCodeKeyWidth - 1));
   int status = ReadBill(kOpGetGreaterOrEqual);
   if (status == kStatusEndOfFile) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

@@ -226,6 +226,7 @@ void PriceBreakRun::Print(const std::string& from, const std::string& to) {
   std::memcpy(key_, from.data(), std::min(from.size(), kCodeWidth));
   int status = Read(kOpGetGreaterOrEqual, to);
   if (status == kStatusEndOfFile) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     return;
   }

@@ -248,6 +248,7 @@ int ActivityRun::PrintProducts() {
     }
   }
   if (total.count == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
     return 0;

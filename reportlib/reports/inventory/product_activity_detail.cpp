@@ -226,6 +226,7 @@ int DetailRun::PrintProducts() {
     }
   }
   if (printed_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
     return 0;

@@ -194,6 +194,7 @@ int ListingRun::PrintProducts() {
     return 0;
   }
   if (params_.productCount == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
     return 0;

@@ -140,6 +140,7 @@ int ProductReportRun::PrintProducts() {
     }
   }
   if (params_.productCount == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
     return 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "oemtext.h"
+#include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
 #include "qxabase/messages.h"
 #include "qxabase/settings.h"
@@ -265,8 +266,10 @@ int ProductRunStart(ProductReportParams* params) {
   ProductRunEnd(params);
   // Nothing lies in the selection, however the walk found it: an empty file,
   // or a first product already past the end of the sort range.
-  if (status == kStatusEndOfFile || status == kStatusKeyNotFound || status == kFirstPastEnd)
+  if (status == kStatusEndOfFile || status == kStatusKeyNotFound || status == kFirstPastEnd) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
+  }
   return status;
 }
 

@@ -374,6 +374,7 @@ int Accept(Form* form, KeyCode) {
   // An empty file, or a first service already past the sort range's end:
   // nothing to print.  Another status has shown its error box.
   if (status == kStatusEndOfFile || status == kStatusKeyNotFound || status == 1) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     p->result = kStatusEndOfFile;
   } else {
@@ -589,6 +590,7 @@ void ListingRun::Print() {
     return;
   }
   if (total_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     info_.discard = 1;
     return;

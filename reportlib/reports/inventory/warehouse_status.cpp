@@ -355,8 +355,10 @@ int WarehouseRun::Print() {
   const int first = ReadFirstSelectedWarehouseItem(&params_, items_.pItem());
   if (first != kStatusOk) {
     // Nothing lies in the selection, however the walk found it.
-    if (first == kStatusEndOfFile || first == kStatusKeyNotFound || first == kFirstPastEnd)
+    if (first == kStatusEndOfFile || first == kStatusKeyNotFound || first == kFirstPastEnd) {
+      CommandDone();
       MsgShow(kMsgNothingSelected, 1);
+    }
     return 0;
   }
   if (SetReportDestination("", &info_) != 0) return 0;
@@ -366,6 +368,7 @@ int WarehouseRun::Print() {
   BuildLayouts();
   if (Walk() != 0) return 0;
   if (printed_ == 0) {
+    CommandDone();
     MsgShow(kMsgNothingSelected, 1);
     reportGuard_.Discard();
     return 0;

@@ -90,12 +90,4 @@ void SaveToolbar(Toolbar* toolbar);
 // in the program folder, when there is one; a failure is not reported.
 void RunWinPopProgram();
 
-// The texts of the messages that stopped the start-up, written to standard
-// error once the screen is given back (for scripts that run the program).
-void NoteStartupFailure(const std::string& text);
-
-// The same for a text a message box has shown as well (without a terminal,
-// the box wrote it to standard error already).
-void NoteShownStartupFailure(const std::string& text);
-
 }  // namespace qxa

@@ -78,9 +78,9 @@ KeyCode KeyRead();
 
 // Names a function that KeyRead calls each time it is about to wait for the
 // user (a key neither pushed nor read already): every message box, question,
-// form, menu and list waits there, so work kept back for speed (a posting
-// run's uncommitted group) can be made safe before the user is waited for.
-// One hook; null removes it.
+// form, menu and list waits there, so a caller can finish what it holds back
+// before the user is waited for.  The library knows nothing of what the
+// function does.  One hook; null removes it.
 void KeySetWaitHook(void (*hook)());
 
 // Non-blocking: the key the user has pressed, or 0 when none is waiting.  A

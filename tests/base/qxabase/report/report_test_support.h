@@ -18,10 +18,10 @@ using qxtest::ReadAll;
 using qxtest::TempDir;
 using qxtest::WriteAll;
 
-// Compares with tests/platform/qxabase/report/golden/<name>; QX_UPDATE_GOLDEN=1
+// Compares with tests/base/qxabase/report/golden/<name>; QX_UPDATE_GOLDEN=1
 // writes the file instead.
 inline void ExpectGolden(const std::string& text, const std::string& name) {
-  qxtest::ExpectGolden(text, "tests/platform/qxabase/report/golden/" + name);
+  qxtest::ExpectGolden(text, "tests/base/qxabase/report/golden/" + name);
 }
 
 // A column of `kind` at print column `x`, printed by `format`, reading `value`.

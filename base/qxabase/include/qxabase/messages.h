@@ -52,7 +52,7 @@ const char* GetCaption(int kind);
 // --- Message boxes -------------------------------------------------------------------
 
 // "Nothing was selected or printed": a command that shows it found nothing
-// to do (MsgShow marks it done, CommandDone).
+// to do, and says so itself (CommandDone); showing it marks nothing.
 inline constexpr int kMsgNothingToDo = 197;
 
 // Shows message `number` with an " Ok " button.  `style` is kept for the

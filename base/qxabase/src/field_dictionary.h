@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "qxabase/dictionary.h"
+#include "qxabase/field_definition.h"
 
 namespace qxb {
 

@@ -51,8 +51,9 @@ int CommandRun(int commandId, const char* parameterText);
 // --- Whether a command did its work ---------------------------------------------
 // A command says what it did.  It calls CommandDone when it did its work or
 // found nothing to do: a report written or shown, a posting or a period end
-// run to its end, a screen's changes saved; showing message 197 ("Nothing
-// was selected or printed", nothing to post) says it too.  Every other way
+// run to its end, a screen's changes saved; a command that shows message 197
+// ("Nothing was selected or printed") calls it as it does so, for the box
+// itself marks nothing.  Every other way
 // out (a refusal, a stop, Esc, a failure) leaves it not done, and the
 // journals-and-reports frame turns a command that never said it was done
 // into one that was not (CommandNotDone), which a command-only start ends

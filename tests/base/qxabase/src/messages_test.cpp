@@ -30,6 +30,24 @@ TEST_F(MessagesTest, ANumberWithATextOfThePartsShowsThatText) {
       Transcript());
 }
 
+// A message box tells the user; whether the command did its work is the
+// command's to say, so "Nothing was selected" shown inside a command leaves
+// its marks as they were.
+bool gDoneAfterBox = true;
+int ShowsNothingSelected(const char*) {
+  MsgShow(kMsgNothingToDo, 1);
+  gDoneAfterBox = CommandIsDone();
+  return 0;
+}
+
+TEST_F(MessagesTest, ShowingNothingSelectedDecidesNothingOfTheCommand) {
+  ASSERT_TRUE(CommandHandlerAdd(ShowsNothingSelected, 2));
+  Start("Enter");
+  EXPECT_EQ(0, CommandRun(337, nullptr));
+  EXPECT_NE(std::string::npos, Transcript().find("Nothing was selected or printed."));
+  EXPECT_FALSE(gDoneAfterBox) << "the box marked the command done";
+}
+
 TEST_F(MessagesTest, ANumberTheStoreDoesNotHoldStillShows) {
   Start("Enter");
   MsgShow(9998);
