@@ -564,7 +564,8 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
   run.decimal = FieldGetChoice(form, kFieldQuantities) != 2;
 
   const int keptKey = BtrvGetKey(handle);
-  ScopeExit restoreKey([&] { BtrvSetKey(handle, keptKey, -1); });
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  ScopeExit restoreKey([&] { (void)BtrvSetKey(handle, keptKey, -1); });
   run.report = TagRepInfo{};
   run.report.reportPage = 1;
   run.report.showProgress = 1;

@@ -418,7 +418,8 @@ int BuildJournalContext(JournalContext* context, void* record, int commandId, Bt
     CloseJournalFiles(context);
     return status;
   }
-  BtrvSetKey(context->columnHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->columnHandle, 0, -1);
   status = FileOpenByNumber(&context->settingsHandle, records::kFileSettings);
   if (status != kStatusOk) {
     context->settingsHandle = 0;
@@ -464,7 +465,8 @@ int LoadJournalCriterionField(JournalContext* context, JournalCriterion* criteri
                               int column) {
   char key[255] = {};
   JournalColumnKey(key, context->dictTable, column);
-  BtrvSetKey(context->columnHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->columnHandle, 0, -1);
   int status = BtrvGetOp(kOpGetGreaterOrEqual, context->columnHandle, key, &criterion->column,
                          sizeof criterion->column);
   if (status != kStatusOk) {
@@ -482,16 +484,19 @@ int LoadJournalCriterionField(JournalContext* context, JournalCriterion* criteri
 int DefaultDateColumn(const JournalContext* context) { return KindOf(context->commandId).dateColumn; }
 
 void SetJournalKeyPath(JournalContext* context) {
-  BtrvSetKey(context->headerHandle, context->headerFileNo == records::kFileCashHeaders ? 11 : 3, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->headerHandle, context->headerFileNo == records::kFileCashHeaders ? 11 : 3, -1);
 }
 
-void ResetJournalKeyPath(JournalContext* context) { BtrvSetKey(context->headerHandle, 0, -1); }
+// A key the file always has: a bad handle fails the next read as well.
+void ResetJournalKeyPath(JournalContext* context) { (void)BtrvSetKey(context->headerHandle, 0, -1); }
 
 void CloseJournalFiles(JournalContext* context) {
   if (context == nullptr) return;
   WinClose(&context->window, 1);
   for (BtrvHandle* h : {&context->columnHandle, &context->dictHandle, &context->settingsHandle}) {
-    if (*h != 0) BtrvClose(*h);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (*h != 0) (void)BtrvClose(*h);
     *h = 0;
   }
 }

@@ -303,9 +303,11 @@ int BuildList(PriceRun* run) {
   run->DropIndex();
 
   if (run->firstKind == kPriceByNumber && run->secondKind == kPriceByNumber) {
-    BtrvSetKey(run->handle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(run->handle, 0, -1);
   } else if (run->firstKind == kPriceByDescription && run->secondKind == kPriceByDescription) {
-    BtrvSetKey(run->handle, 1, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(run->handle, 1, -1);
   } else {
     if (TempIndexCreate(kFile, run->handle, run->firstKind, run->secondKind, -1) != 0) return 0x20;
     run->indexMade = true;

@@ -355,10 +355,14 @@ int Walk(Run& r) {
 
   PostRunStart();
   RunEnd runEnd;
-  BtrvSetKey(r.glLines, kGLLineKey, -1);
-  BtrvSetKey(r.details, 0, -1);
-  BtrvSetKey(r.headers, kDateKey, -1);
-  BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.glLines, kGLLineKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.details, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.headers, kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
   const int deleteFlag = r.deleteAfter ? 'Y' : 'N';
   char key[255] = {};
   int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, r.headers, l.headerFile, key, &r.header, &r.period,

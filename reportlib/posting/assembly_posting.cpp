@@ -529,8 +529,10 @@ int PostAssemblyRun(PostingFrame* frame) {
   AssemblyHeader header{};
   PostRunStart();
   RunEnd runEnd;
-  BtrvSetKey(r.headers, kDateKey, -1);
-  BtrvSetKey(r.components, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.headers, kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.components, 0, -1);
   const int deleteFlag = deleteAfter ? 'Y' : 'N';
   char key[255] = {};
   int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, r.headers, records::kFileAssemblyHeaders, key,

@@ -259,9 +259,12 @@ namespace {
 int PrepareOpenInvoices(PostingFrame* frame) {
   BiPoUnit& unit = *static_cast<BiPoUnit*>(frame->unit);
   const Ledger& l = *unit.ledger;
-  BtrvSetKey(frame->Handle(records::kFileBillingHeaders), kDateKey, -1);
-  BtrvSetKey(frame->Handle(records::kFilePurchasingHeaders), kDateKey, -1);
-  BtrvSetKey(frame->Handle(l.openInvoiceFile), kItemNumberKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(records::kFileBillingHeaders), kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(records::kFilePurchasingHeaders), kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(l.openInvoiceFile), kItemNumberKey, -1);
   unit.oiHeader.emplace(QxOIHeader::GetHdrFileId(l.openInvoiceFile), frame->Handle(l.oiHeaderFile),
                         frame->Handle(l.openInvoiceFile));
   if (!unit.oiHeader->Init()) {
@@ -421,9 +424,12 @@ int Walk(Run& r) {
   r.costing = SysCodeGet(kSysCodeCosting);
   r.keepBackOrders = SysFlagGet(kSysFlagKeepBackOrders) != 0;
   r.keepHistory = SysFlagGet(kSysFlagKeepSalesHistory) != 0;
-  BtrvSetKey(r.glLines, kGLLineKey, -1);
-  BtrvSetKey(r.lines, 0, -1);
-  BtrvSetKey(r.headers, kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.glLines, kGLLineKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.lines, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.headers, kDateKey, -1);
 
   const int deleteFlag = r.deleteAfter ? 'Y' : 'N';
   char key[255] = {};

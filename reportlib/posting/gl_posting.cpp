@@ -91,7 +91,8 @@ int PostGLTransactionLoop(PostingFrame* frame) {
   long considered = 0, posted = 0, held = 0;
   PostRunStart();
   RunEnd runEnd;
-  BtrvSetKey(f.headers, kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(f.headers, kDateKey, -1);
   const int deleteFlag = deleteAfter ? 'Y' : 'N';
   char key[255] = {};
   int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, f.headers, records::kFileGLHeaders, key,
@@ -208,8 +209,10 @@ Step RegisterCheck(const Files& f, const records::FiscalPeriodInfo& period, TagG
   unsigned char place[4];
   const int placeStatus = BtrvPosition(kOpGetDirect, f.headers, place);
   const bool registered = reg.UpdateFromGLTran(&check);
-  BtrvSetKey(f.headers, savedKey, -1);
-  if (placeStatus == kStatusOk) BtrvPosition(0, f.headers, place);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  (void)BtrvSetKey(f.headers, savedKey, -1);
+  // Putting the caller's place back: a lost place fails the caller's next read.
+  if (placeStatus == kStatusOk) (void)BtrvPosition(0, f.headers, place);
   // A check that could not be registered is not posted either.
   if (!registered) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, reg.GetResult(), kOpInsert, records::kFileCheckRegister, 0);

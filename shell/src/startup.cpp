@@ -353,7 +353,9 @@ bool SetupFolders() {
 }
 
 void StopRecordManager(const char* text) {
-  BtrvReset();
+  // Stopping for good: the message that follows says why, and nothing is
+  // written after this.
+  (void)BtrvReset();
   if (text) {
     char caption[96];
     MsgBoxShow(text, GetCaption(caption, kCaptionWindow));

@@ -353,7 +353,9 @@ class BtrvKeyScope {
  public:
   explicit BtrvKeyScope(BtrvHandle handle) : handle_(handle), key_(BtrvGetKey(handle)) {}
   ~BtrvKeyScope() {
-    if (key_ >= 0) BtrvSetKey(handle_, key_, -1);
+    // A destructor has no way to report; the key was valid when the scope
+    // began, and the next read through the handle shows any failure.
+    if (key_ >= 0) (void)BtrvSetKey(handle_, key_, -1);
   }
   BtrvKeyScope(const BtrvKeyScope&) = delete;
   BtrvKeyScope& operator=(const BtrvKeyScope&) = delete;
@@ -371,7 +373,8 @@ class BtrvTransactionScope {
   BtrvTransactionScope(const BtrvTransactionScope&) = delete;
   BtrvTransactionScope& operator=(const BtrvTransactionScope&) = delete;
   ~BtrvTransactionScope() {
-    if (open_) BtrvTransaction(kOpAbortTransaction);
+    // Aborting on a way out: the failure that led here is the one shown.
+    if (open_) (void)BtrvTransaction(kOpAbortTransaction);
   }
   // The record manager's status of the begin.
   int Begin() {

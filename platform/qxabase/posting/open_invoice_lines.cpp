@@ -39,7 +39,8 @@ int IsLastLineOfInvoice(BtrvHandle lines, const TagOpenInvoice& line, bool* last
   const int savedKey = BtrvGetKey(lines);
   unsigned char place[4];
   const bool hadPlace = BtrvPosition(kOpGetDirect, lines, place) == kStatusOk;
-  if (savedKey != kInvoiceKey) BtrvSetKey(lines, kInvoiceKey, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey != kInvoiceKey) (void)BtrvSetKey(lines, kInvoiceKey, -1);
   std::string key = InvoiceKey(line);
   TagOpenInvoice l{};
   int count = 0;
@@ -49,8 +50,10 @@ int IsLastLineOfInvoice(BtrvHandle lines, const TagOpenInvoice& line, bool* last
     status = BtrvGetOp(kOpGetNext, lines, key.data(), &l, sizeof l);
     if (status == kStatusOk && InvoiceKey(l) != InvoiceKey(line)) status = kStatusEndOfFile;
   }
-  if (savedKey >= 0 && savedKey != kInvoiceKey) BtrvSetKey(lines, savedKey, -1);
-  if (hadPlace) BtrvPosition(0, lines, place);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey >= 0 && savedKey != kInvoiceKey) (void)BtrvSetKey(lines, savedKey, -1);
+  // Putting the caller's place back: a lost place fails the caller's next read.
+  if (hadPlace) (void)BtrvPosition(0, lines, place);
   if (status != kStatusOk && status != kStatusEndOfFile && status != kStatusKeyNotFound) return status;
   *last = count <= 1;
   return kStatusOk;

@@ -32,7 +32,8 @@ int StoreSchedule(BtrvHandle settings, char* key, const CustVendReportParams& pa
     std::memcpy(AgingPeriodsOf(&stored, params.menuId), AgingPeriodsOf(params.schedule, params.menuId),
                 sizeof stored.customerPeriods);
     status = BtrvWriteOp(kOpUpdate, settings, key, &stored, sizeof stored);
-    BtrvUnlock(-2, settings);
+    // Releasing locks on the way out: closing the handle releases them too.
+    (void)BtrvUnlock(-2, settings);
   }
   if (status == kStatusAccessDenied || status == kStatusPermissionError) {
     MsgShow(kMsgScheduleNotSaved, 1);

@@ -204,7 +204,8 @@ int CreateCustVendSortIndex(CustVendReportParams* params, int) {
   const int second = params->rankLeads ? sort : rank;
   params->indexMade = 0;
   if (first == kCvFieldCode) {
-    BtrvSetKey(params->fileHandle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(params->fileHandle, 0, -1);
     return kStatusOk;  // the file's own key 0
   }
   const int status = TempIndexCreate(params->fileId, params->fileHandle, first, second, -1);

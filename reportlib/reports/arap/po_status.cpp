@@ -292,7 +292,8 @@ void POStatusRun::Print() {
     if (status == kStatusEndOfFile) MsgShow(kMsgNothingSelected, 1);
     return;
   }
-  if (options_.receipts) BtrvSetKey(receiptLines_, kKeyReceiptLink, 0);
+  // A key the file always has: a bad handle fails the next read as well.
+  if (options_.receipts) (void)BtrvSetKey(receiptLines_, kKeyReceiptLink, 0);
 
   SetReportDestination(static_cast<const char*>(nullptr), &info_);
   info_.lineWidth = kLineWidth;

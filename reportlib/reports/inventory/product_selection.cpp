@@ -168,7 +168,8 @@ int CreateProductSortIndex(ProductReportParams* params) {
   const int sort = params->sortRange.fieldId, rank = params->rankRange.fieldId;
   params->indexBuilt = 0;
   if (sort == kProdFieldNumber && rank == kProdFieldNumber) {
-    BtrvSetKey(params->fileHandle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(params->fileHandle, 0, -1);
     return kStatusOk;  // the file's own key 0
   }
   const int status = TempIndexCreate(params->fileId, params->fileHandle, sort, rank, -1);
