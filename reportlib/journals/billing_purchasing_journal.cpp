@@ -137,12 +137,11 @@ enum HeaderColumn : int {
 };
 enum Heading1Column : int { kHead1First, kHead1Number, kHead1Code, kHeading1Columns };
 
-// Where the columns stand and how wide the name prints in one layout.
+// Where the columns of one layout stand.
 struct Layout {
   TagReportColumn heading1[kHeading1Columns + 1];
   TagReportColumn heading2[kHeaderColumns + 1];
   TagReportColumn row[kHeaderColumns + 1];
-  int nameWidth;
   int captionX;  // the caption of a total row
   bool freight;
 };
@@ -152,7 +151,9 @@ constexpr TagReportColumn Hidden(TagReportColumn c) {
   return c;
 }
 
-// Billing: the name is cut to its column, which ends before the date.
+// A name is never cut: one longer than its column (which ends before the
+// date) is told as too wide on a page of fixed width and shown whole in the
+// HTML file.
 constexpr Layout kBillingLayout{
     {Heading("", "%-5s", 6), Heading("Inv/Ret", "%-10s", 15), Heading("Customer", "%-10s", 26), {}},
     {Heading("Type", "%-5s", 0), Heading("", "%-5s", 6), Hidden(Heading("", "%c", 12)),
@@ -165,11 +166,10 @@ constexpr Layout kBillingLayout{
      Column(kColumnChar, "%c", 12),             // unposted mark ("Listing" mode)
      Column(kColumnText, "%-10.10s", 13),       // number
      Column(kColumnText, "%-10.10s", 24),       // customer or vendor
-     Column(kColumnText, "%-21.21s", 35),       // name
+     Column(kColumnTextWhole, "%-21s", 35, nullptr, kAlignLeft),  // name
      Column(kColumnDate, "nn/nn/nn", 57),       // date
      Amount("%11.2f", 66), Amount("%10.2f", 78), Amount("%10.2f", 89), Amount("%10.2f", 89),
      Amount("%11.2f", 100), Amount("%11.2f", 112), Amount("%11.2f", 125), {}},
-    21,
     35,
     true};
 
@@ -185,11 +185,10 @@ constexpr Layout kPurchasingLayout{
      Column(kColumnChar, "%c", 13),
      Column(kColumnText, "%-10.10s", 16),
      Column(kColumnText, "%-10.10s", 27),
-     Column(kColumnText, "%-25.25s", 40),
+     Column(kColumnTextWhole, "%-25s", 40, nullptr, kAlignLeft),
      Column(kColumnDate, "nn/nn/nn", 67),
      Amount("%11.2f", 76), Amount("%11.2f", 76), Amount("%11.2f", 88), Amount("%11.2f", 88),
      Amount("%11.2f", 100), Amount("%11.2f", 112), Amount("%10.2f", 126), {}},
-    25,
     40,
     false};
 
@@ -207,7 +206,9 @@ constexpr TagReportColumn kItemHeadingRow[] = {
     Heading("Description", "%-38s", 42),
     AmountHeading("Units", "%7s", 81),
     AmountHeading("Amount", "%11s", 89),
-    AmountHeading("Avg./Unit", "%11s", 101),
+    // One short of its field: the price heading after it fills its own
+    // field, and the two would otherwise read as one heading.
+    AmountHeading("Avg./Unit", "%10s", 101),
     AmountHeading("", "%11s", 113),  // the price: selling price or last purchase price
     AmountHeading("% Variance", "%11s", 125),
     {},
@@ -262,7 +263,7 @@ struct HeaderValues {
   char marker = ' ';
   char number[12] = {};
   char code[12] = {};
-  char name[26] = {};
+  char name[41] = {};
   char caption[48] = {};  // of a total row
   std::int32_t date = 0;
   Amounts amounts;
@@ -459,7 +460,7 @@ void PrintHeaderRow(BiPoJournalRun& run, const TagBiPoHeader& h) {
   v.marker = run.Listing() && !posted && mark[0] ? mark[0] : ' ';
   CopyField(v.number, h.transactionNumber, 10);
   CopyField(v.code, h.custVendCode, 10);
-  CopyField(v.name, h.name, static_cast<std::size_t>(run.layout.nameWidth));
+  CopyField(v.name, h.name);
   v.date = h.date;
   v.amounts.gross = h.grossAmount;
   v.amounts.freight = h.freight;

@@ -41,6 +41,7 @@
 
 #include "journals/journal_frame.h"
 #include "posting/posting_frame.h"
+#include "posting/posting_walk.h"
 #include "qxabase.h"
 #include "qxabase/account_figures.h"
 #include "qxabase/online_gl.h"
@@ -59,7 +60,6 @@ namespace {
 
 using posting::kPostingMode;
 using posting::PostingFrame;
-using posting::RunEnd;
 using posting::ShownText;
 using records::CustVendRecord;
 using records::GLLine;
@@ -297,7 +297,6 @@ struct Run {
   // those lines hold so far, and what the transaction in hand adds to them
   // once it is posted (by the account in capitals, as PostGLLine sums them).
   std::map<std::pair<std::string, char>, double> summedLines, addsToSummedLines;
-  long considered = 0, posted = 0;
   std::string tran;  // the transaction number as shown
   std::string custVendCode;
 };
@@ -335,6 +334,61 @@ int PostRecPayBatch(PostingFrame* frame) {
   return Walk(r);
 }
 
+// The ledger's own steps of the posting walk.
+struct ArApSteps : posting::WalkStepsBase {
+  Run& r;
+  explicit ArApSteps(Run& run) : r(run) {}
+
+  posting::WalkSetup Setup() {
+    const Ledger& l = r.l;
+    BtrvSetKey(r.glLines, kGLLineKey, -1);
+    BtrvSetKey(r.details, 0, -1);
+    BtrvSetKey(r.headers, kDateKey, -1);
+    BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
+    // Every transaction is examined before it writes anything; the
+    // ledger's check option says how much the examination asks about.
+    return {l.headerFile, r.headers, &r.header, &r.period, &r.work, r.deleteAfter, r.confirmUnprinted, true};
+  }
+  void Show() {
+    r.tran = ShownText(r.header.transactionNumber);
+    r.custVendCode = ShownText(r.header.custVendCode);
+    StatusBoxRecord(-1, r.tran.c_str(), 0);
+  }
+  std::int32_t Date() const { return r.header.date; }
+  bool Postable() const { return records::UnpostedForPosting(r.header.postedFlag) && !r.header.IsDeleted(); }
+  std::int32_t JournalPrinted() const { return r.header.journalPrinted; }
+  int AskUnprinted() { return MsgShowArgs(kMsgNotPrinted, 0x110, kButtonsStopSkip, 1, r.l.label, r.tran.c_str(), 0); }
+  int Check() { return CheckRecPayTran(r); }
+  posting::WalkStep Post() {
+    switch (r.onLine ? PostOnLineTransaction(r) : PostBatchTransaction(r)) {
+      case Step::kStop: return posting::WalkStep::kStop;
+      case Step::kSkip: return posting::WalkStep::kSkip;
+      case Step::kEndWalk: return posting::WalkStep::kEndWalk;
+      case Step::kGoOn: break;
+    }
+    return posting::WalkStep::kGoOn;
+  }
+  // The transaction is complete: it is on disk before the time-billing
+  // link hears of it, so that the link never takes a transaction the books
+  // lost.
+  bool BeforeMark(bool postable) { return postable && r.unit.linkInUse && TimeLinkPost() == 0; }
+  bool Mark() { return ::Mark(r) != Step::kStop; }
+  void Committed(bool postable, bool tellLink) {
+    if (postable)
+      for (const auto& [line, amount] : r.addsToSummedLines)
+        r.summedLines[line] = NumRound(r.summedLines[line] + amount, 2);
+    if (tellLink) TimeLinkWriteRecord(r.l.ledger, &r.header);
+  }
+  void Summary(const posting::WalkCounts& c, bool outOfBalance) {
+    if (c.considered == 0)
+      posting::ShowNothingToPost();
+    else if (c.posted != 0 && outOfBalance)
+      PostOutOfBalance(r.refusedDebit, r.refusedCredit, &r.glHeader, &r.work);
+    else if (c.posted != 0)
+      PostSummary(kMsgSummary, 0, c.posted, r.debitTotal, r.creditTotal);
+  }
+};
+
 int Walk(Run& r) {
   const Ledger& l = r.l;
   const PostingFrame& f = *r.frame;
@@ -353,92 +407,9 @@ int Walk(Run& r) {
   r.confirmUnprinted = LedgerConfirmFlag(l.ledger) != 0;
   r.inDetail = PostOption557(l.ledger) != 0;
 
-  PostRunStart();
-  RunEnd runEnd;
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.glLines, kGLLineKey, -1);
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.details, 0, -1);
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.headers, kDateKey, -1);
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
-  const int deleteFlag = r.deleteAfter ? 'Y' : 'N';
-  char key[255] = {};
-  int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, r.headers, l.headerFile, key, &r.header, &r.period,
-                            &r.work);
-  if (posting::FirstHeaderRead(status, r.work, l.headerFile) != kStatusOk) return 1;
-
-  posting::PostingStatusBox box(l.statusTitle, 50, kStatusLines, sizeof kStatusLines, "Transaction");
-  bool stopped = false, outOfBalance = false;
-  auto next = [&] {
-    status = PostTranRead(deleteFlag, kOpGetNext, r.headers, l.headerFile, key, &r.header, &r.period, &r.work);
-  };
-  while (status == kStatusOk) {
-    r.tran = ShownText(r.header.transactionNumber);
-    r.custVendCode = ShownText(r.header.custVendCode);
-    StatusBoxRecord(-1, r.tran.c_str(), 0);
-    if (r.header.date < r.period.startDate || r.header.date > r.period.endDate) break;
-    // Posted already, or deleted in entry: marked (or removed) again, not counted.
-    const bool postable = records::UnpostedForPosting(r.header.postedFlag) && !r.header.IsDeleted();
-    if (postable) {
-      ++r.considered;
-      // Every transaction is examined before it writes anything; the
-      // ledger's check option says how much the examination asks about.
-      const int before = posting::CheckBeforePosting(
-          r.confirmUnprinted, r.header.journalPrinted,
-          [&] { return MsgShowArgs(kMsgNotPrinted, 0x110, kButtonsStopSkip, 1, l.label, r.tran.c_str(), 0); },
-          true, [&] { return CheckRecPayTran(r); });
-      if (before == kPostStop) {
-        stopped = true;
-        break;
-      }
-      if (before == kPostSkip) {
-        next();
-        continue;
-      }
-      const Step step = r.onLine ? PostOnLineTransaction(r) : PostBatchTransaction(r);
-      if (step == Step::kStop) {
-        stopped = true;
-        break;
-      }
-      if (step == Step::kSkip) {
-        // Nothing the transaction wrote so far may stay.
-        PostUnitAbandon();
-        next();
-        continue;
-      }
-      ++r.posted;
-      if (step == Step::kEndWalk) {
-        outOfBalance = true;
-        break;
-      }
-    }
-    // The transaction is complete: it is on disk before the time-billing
-    // link hears of it, so that the link never takes a transaction the books
-    // lost.
-    const bool tellLink = postable && r.unit.linkInUse && TimeLinkPost() == 0;
-    if (!posting::MarkAndCommit([&] { return Mark(r) != Step::kStop; }, &r.work, l.headerFile, tellLink)) {
-      stopped = true;
-      break;
-    }
-    if (postable)
-      for (const auto& [line, amount] : r.addsToSummedLines)
-        r.summedLines[line] = NumRound(r.summedLines[line] + amount, 2);
-    if (tellLink) TimeLinkWriteRecord(l.ledger, &r.header);
-    next();
-  }
-  if (!stopped && !outOfBalance && posting::WalkReadFailed(status, r.work)) stopped = true;
-  if (!stopped && !outOfBalance) CommandDone();
-  if (!stopped) {
-    if (r.considered == 0)
-      posting::ShowNothingToPost();
-    else if (r.posted != 0 && outOfBalance)
-      PostOutOfBalance(r.refusedDebit, r.refusedCredit, &r.glHeader, &r.work);
-    else if (r.posted != 0)
-      PostSummary(kMsgSummary, 0, r.posted, r.debitTotal, r.creditTotal);
-  }
-  return 1;
+  ArApSteps steps(r);
+  return posting::PostingWalk(steps, {l.statusTitle, 50, kStatusLines, static_cast<int>(sizeof kStatusLines),
+                                      "Transaction"});
 }
 
 // Batch: the run's G/L transaction is made with the first transaction

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "posting/posting_frame.h"
+#include "posting/posting_walk.h"
 #include "qxabase.h"
 #include "qxabase/posting.h"
 #include "qxabase/recpay_posting.h"
@@ -123,7 +124,6 @@ struct Run {
   bool glMade = false;  // the G/L transaction was written in a unit of this run
   bool serviceAccountChecked = false;  // found on file in this run
   int debitLine = 1, creditLine = 1000;
-  long candidates = 0, posted = 0;
   double debitTotal = 0, creditTotal = 0;  // of the lines written, as the "AS" transaction holds them
   char number[12] = {};       // the transaction in hand, trimmed, for the messages
 };
@@ -498,9 +498,55 @@ Step Mark(Run& r, bool deleteAfter, AssemblyHeader* header) {
   return Step::kGoOn;
 }
 
-// Ends the run's command work on every way out.
-struct RunEnd {
-  ~RunEnd() { CommandFinish(); }
+// The assembly posting's own steps of the posting walk.
+struct AssemblySteps : posting::WalkStepsBase {
+  Run& r;
+  AssemblyHeader header{};
+  bool deleteAfter = false, confirmUnprinted = false;
+
+  explicit AssemblySteps(Run& run) : r(run) {}
+
+  posting::WalkSetup Setup() {
+    BtrvSetKey(r.headers, kDateKey, -1);
+    BtrvSetKey(r.components, 0, -1);
+    return {records::kFileAssemblyHeaders, r.headers, &header, &r.frame->period, &r.work, deleteAfter,
+            confirmUnprinted, true};
+  }
+  // The inventory account takes every line of the run: it must be a detail
+  // account of the chart before anything is posted.
+  int Begin() {
+    return PostLedgersCheck(1, r.accounts, nullptr, r.iface, &r.work, {records::InterfaceRecord::kInventoryIndex}) !=
+                   kStatusOk
+               ? 1
+               : 0;
+  }
+  void Show() {
+    const std::string shown = Trimmed(header.transactionNumber, sizeof header.transactionNumber);
+    std::snprintf(r.number, sizeof r.number, "%s", shown.c_str());
+    StatusBoxRecord(-1, r.number, 0);
+  }
+  std::int32_t Date() const { return header.date; }
+  bool Postable() const { return records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted(); }
+  std::int32_t JournalPrinted() const { return header.journalPrinted; }
+  int AskUnprinted() { return MsgShowArgs(kMsgNotPrinted, 267, kButtonsStopSkip, 1, r.number, 0); }
+  int Check() {
+    Step checked = CheckHasComponents(r, header);
+    if (checked == Step::kGoOn && r.checkFirst) checked = CheckComponents(r, header);
+    if (checked == Step::kGoOn) checked = CheckStockCarried(r, header);
+    if (checked == Step::kGoOn) checked = CheckValue(r, header);
+    if (checked == Step::kGoOn) checked = CheckShareAccounts(r, header);
+    return checked == Step::kStop ? kPostStop : checked == Step::kSkip ? kPostSkip : kPostGoOn;
+  }
+  posting::WalkStep Post() {
+    return PostTransaction(r, header) == Step::kStop ? posting::WalkStep::kStop : posting::WalkStep::kGoOn;
+  }
+  bool Mark() { return ::Mark(r, deleteAfter, &header) != Step::kStop; }
+  void Summary(const posting::WalkCounts& c, bool) {
+    if (c.considered == 0)
+      posting::ShowNothingToPost();
+    else if (c.posted != 0)
+      PostSummary(kMsgSummary, 0, c.posted, r.debitTotal, r.creditTotal);
+  }
 };
 
 // F10: the posting run.  Returns 1 (the screen is left), or 0x20 when the
@@ -512,9 +558,10 @@ int PostAssemblyRun(PostingFrame* frame) {
   r.postingDate = posting::PostingDateChecked(frame);
   if (r.postingDate == 0) return 0x20;
   FieldGetText(&frame->form, kReferenceField, r.reference, sizeof r.reference);
-  const bool deleteAfter = records::IsYes(FormYesNoGet(&frame->form, kDeleteField));
+  AssemblySteps steps(r);
+  steps.deleteAfter = records::IsYes(FormYesNoGet(&frame->form, kDeleteField));
   r.checkFirst = LedgerCheckFlag(kLedgerAssembly) != 0;
-  const bool confirmUnprinted = LedgerConfirmFlag(kLedgerAssembly) != 0;
+  steps.confirmUnprinted = LedgerConfirmFlag(kLedgerAssembly) != 0;
   r.headers = frame->Handle(records::kFileAssemblyHeaders);
   r.components = frame->Handle(records::kFileAssemblyComponents);
   r.products = frame->Handle(records::kFileProducts);
@@ -524,101 +571,8 @@ int PostAssemblyRun(PostingFrame* frame) {
   r.glHeaders = frame->Handle(records::kFileGLHeaders);
   r.glLines = frame->Handle(records::kFileGLLines);
   r.sequences = frame->Handle(records::kFileTranSequences);
-  const records::FiscalPeriodInfo& period = frame->period;
-
-  AssemblyHeader header{};
-  PostRunStart();
-  RunEnd runEnd;
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.headers, kDateKey, -1);
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(r.components, 0, -1);
-  const int deleteFlag = deleteAfter ? 'Y' : 'N';
-  char key[255] = {};
-  int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, r.headers, records::kFileAssemblyHeaders, key,
-                            &header, &period, &r.work);
-  if (status != kStatusOk) {
-    if (status == kStatusEndOfFile || status == kStatusKeyNotFound)
-      posting::ShowNothingToPost();
-    else
-      RecordError(status, r.work.operation, records::kFileAssemblyHeaders);
-    return 1;
-  }
-  // The inventory account takes every line of the run: it must be a detail
-  // account of the chart before anything is posted.
-  if (PostLedgersCheck(1, r.accounts, nullptr, r.iface, &r.work, {records::InterfaceRecord::kInventoryIndex}) !=
-      kStatusOk)
-    return 1;
-
-  StatusBoxOpen(5, -1, -1, 3, 48, 0);
-  StatusBoxTitle(kTitleAssemblyPost);
-  StatusBoxFields(kStatusLines, sizeof kStatusLines);
-  StatusBoxShow(0);
-  StatusBoxLabel(1, "Transaction");
-  bool stopped = false;
-  auto next = [&] {
-    status = PostTranRead(deleteFlag, kOpGetNext, r.headers, records::kFileAssemblyHeaders, key, &header,
-                          &period, &r.work);
-  };
-  while (status == kStatusOk) {
-    const std::string shown = Trimmed(header.transactionNumber, sizeof header.transactionNumber);
-    std::snprintf(r.number, sizeof r.number, "%s", shown.c_str());
-    StatusBoxRecord(-1, r.number, 0);
-    if (header.date < period.startDate || header.date > period.endDate) break;
-    const bool postable = records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted();
-    if (postable) {
-      ++r.candidates;
-      if (confirmUnprinted && header.journalPrinted == 0) {
-        if (MsgShowArgs(kMsgNotPrinted, 267, kButtonsStopSkip, 1, r.number, 0) == kPostStop) {
-          stopped = true;
-          break;
-        }
-        next();
-        continue;
-      }
-      Step checked = CheckHasComponents(r, header);
-      if (checked == Step::kGoOn && r.checkFirst) checked = CheckComponents(r, header);
-      if (checked == Step::kGoOn) checked = CheckStockCarried(r, header);
-      if (checked == Step::kGoOn) checked = CheckValue(r, header);
-      if (checked == Step::kGoOn) checked = CheckShareAccounts(r, header);
-      if (checked == Step::kStop) {
-        stopped = true;
-        break;
-      }
-      if (checked == Step::kSkip) {
-        next();
-        continue;
-      }
-      if (PostTransaction(r, header) == Step::kStop) {
-        stopped = true;
-        break;
-      }
-      ++r.posted;
-    }
-    if (Mark(r, deleteAfter, &header) == Step::kStop) {
-      stopped = true;
-      break;
-    }
-    next();
-  }
-  if (!stopped && status != kStatusOk && status != kStatusEndOfFile) {
-    RecordError(status, r.work.operation, r.work.fileNo ? r.work.fileNo : records::kFileAssemblyHeaders);
-    stopped = true;
-  }
-  if (stopped) {
-    // The transaction in hand is left as it was; what was committed before
-    // it stays posted, its share of the ledger with it.
-    PostUnitAbandon();
-    StatusBoxClose();
-    return 1;
-  }
-  CommandDone();
-  if (r.candidates == 0)
-    posting::ShowNothingToPost();
-  else if (r.posted != 0)
-    PostSummary(kMsgSummary, 0, r.posted, r.debitTotal, r.creditTotal);
-  StatusBoxClose();
-  return 1;
+  return posting::PostingWalk(steps, {kTitleAssemblyPost, 48, kStatusLines, static_cast<int>(sizeof kStatusLines),
+                                      "Transaction"});
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include <string>
 
 #include "posting/posting_frame.h"
+#include "posting/posting_walk.h"
 #include "qxabase.h"
 #include "qxabase/account_figures.h"
 #include "qxabase/bipo_lines.h"
@@ -320,7 +321,6 @@ struct Run {
   bool glMade = false;
   int debitCounter = 1, creditCounter = 1000;
   double debitTotal = 0, creditTotal = 0;
-  long candidates = 0, posted = 0;
   std::string tran;  // the transaction number as shown
   std::string partyCode;
 
@@ -362,6 +362,68 @@ int PostBiPoBatch(PostingFrame* frame) {
   Run r(frame, postingDate, gl.IsOnLine() ? &gl : nullptr);
   return Walk(r);
 }
+
+// The ledger's own steps of the posting walk.
+struct BiPoSteps : posting::WalkStepsBase {
+  Run& r;
+  explicit BiPoSteps(Run& run) : r(run) {}
+
+  posting::WalkSetup Setup() {
+    return {r.l.headerFile, r.headers, &r.header, &r.period, &r.work, r.deleteAfter, r.askUnprinted, true};
+  }
+  void NothingRead(int status) {
+    if (posting::NothingToPost(status)) EndStep(r);
+  }
+  int Begin() {
+    records::GLAccount account{};
+    if (PostLedgersCheck(1, r.accounts, &account, &r.unit.iface, &r.work,
+                         r.l.purchasing ? kPurchasingInterfaceAccounts : kBillingInterfaceAccounts) != kStatusOk)
+      return 1;
+    if (r.l.purchasing && r.deleteAfter && !PurgeWarningAccepted()) return 0x20;
+    return 0;
+  }
+  void Show() {
+    r.tran = ShownText(r.header.transactionNumber);
+    r.partyCode = ShownText(r.header.custVendCode);
+    const std::int32_t part = r.header.keyPart;
+    if (r.l.purchasing) StatusBoxLabel(2, part > 0 ? "Part" : "    ");
+    StatusBoxRecord(-1, r.tran.c_str(), r.l.purchasing && part > 0 ? &part : nullptr, 0);
+  }
+  std::int32_t Date() const { return r.header.date; }
+  // An order: neither posted nor marked.
+  bool PassedOver() {
+    r.kind = BiPoKindOf(r.l.purchasing, r.header.typeLetter);
+    return r.kind == kBiPoNotPosted;
+  }
+  // Posted already, or closed in entry: marked (or removed) again, no effects.
+  bool Postable() {
+    r.partyFound = false;
+    return r.header.IsUnposted();
+  }
+  std::int32_t JournalPrinted() const { return Unflagged(r.header.journalPrinted) ? 0 : 1; }
+  int AskUnprinted() { return r.Ask(kMsgNotPrinted, 297, nullptr); }
+  int Check() {
+    const bool unflaggedAsked = r.askUnflagged && Unflagged(r.header.entryFlag);
+    if (!unflaggedAsked && !r.checkFirst) return kPostGoOn;
+    if (unflaggedAsked) return r.Ask(kMsgNotReady, 298, nullptr) == kPostStop ? kPostStop : kPostSkip;
+    const Step s = CheckBiPoTransaction(r);
+    return s == Step::kStop ? kPostStop : s == Step::kSkip ? kPostSkip : kPostGoOn;
+  }
+  posting::WalkStep Post() {
+    const Step s = PostTransaction(r);
+    return s == Step::kStop ? posting::WalkStep::kStop
+           : s == Step::kSkip ? posting::WalkStep::kSkip
+                              : posting::WalkStep::kGoOn;
+  }
+  bool Mark() { return ::Mark(r) != Step::kStop; }
+  void Summary(const posting::WalkCounts& c, bool) {
+    if (c.considered == 0)
+      posting::ShowNothingToPost();
+    else if (c.posted != 0)
+      PostSummary(kMsgSummary, 0, c.posted, r.debitTotal, r.creditTotal);
+    if (c.posted == c.considered) EndStep(r);
+  }
+};
 
 int Walk(Run& r) {
   const Ledger& l = r.l;
@@ -431,69 +493,11 @@ int Walk(Run& r) {
   // A key the file always has: a bad handle fails the next read as well.
   (void)BtrvSetKey(r.headers, kDateKey, -1);
 
-  const int deleteFlag = r.deleteAfter ? 'Y' : 'N';
-  char key[255] = {};
-  int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, r.headers, l.headerFile, key, &r.header, &r.period,
-                            &r.work);
-  if (posting::FirstHeaderRead(status, r.work, l.headerFile) != kStatusOk) {
-    if (posting::NothingToPost(status)) EndStep(r);
-    return 1;
-  }
-  records::GLAccount account{};
-  if (PostLedgersCheck(1, r.accounts, &account, &r.unit.iface, &r.work,
-                       l.purchasing ? kPurchasingInterfaceAccounts : kBillingInterfaceAccounts) != kStatusOk)
-    return 1;
-  if (l.purchasing && r.deleteAfter && !PurgeWarningAccepted()) return 0x20;
-
+  BiPoSteps steps(r);
   // The purchasing journal numbers a purchase's parts: the box shows which,
   // label and number, and neither for a purchase of one part (number 0).
-  posting::PostingStatusBox box(l.statusTitle, 63, kStatusLines, sizeof kStatusLines, "Transaction");
-  bool stopped = false;
-  auto next = [&] {
-    status = PostTranRead(deleteFlag, kOpGetNext, r.headers, l.headerFile, key, &r.header, &r.period, &r.work);
-  };
-  while (status == kStatusOk) {
-    r.tran = ShownText(r.header.transactionNumber);
-    r.partyCode = ShownText(r.header.custVendCode);
-    const std::int32_t part = r.header.keyPart;
-    if (l.purchasing) StatusBoxLabel(2, part > 0 ? "Part" : "    ");
-    StatusBoxRecord(-1, r.tran.c_str(), l.purchasing && part > 0 ? &part : nullptr, 0);
-    if (r.header.date < p.startDate || r.header.date > p.endDate) break;
-    r.kind = BiPoKindOf(l.purchasing, r.header.typeLetter);
-    if (r.kind == kBiPoNotPosted) {  // an order: neither posted nor marked
-      next();
-      continue;
-    }
-    // Posted already, or closed in entry: marked (or removed) again, no effects.
-    if (r.header.IsUnposted()) {
-      ++r.candidates;
-      const Step step = PostTransaction(r);
-      if (step == Step::kStop) {
-        stopped = true;
-        break;
-      }
-      if (step == Step::kSkip) {
-        // Nothing the transaction wrote so far may stay.
-        PostUnitAbandon();
-        next();
-        continue;
-      }
-      ++r.posted;
-    }
-    if (!posting::MarkAndCommit([&] { return Mark(r) != Step::kStop; }, &r.work, l.headerFile)) {
-      stopped = true;
-      break;
-    }
-    next();
-  }
-  if (stopped || posting::WalkReadFailed(status, r.work)) return 1;
-  CommandDone();
-  if (r.candidates == 0)
-    posting::ShowNothingToPost();
-  else if (r.posted != 0)
-    PostSummary(kMsgSummary, 0, r.posted, r.debitTotal, r.creditTotal);
-  if (r.posted == r.candidates) EndStep(r);
-  return 1;
+  return posting::WalkHeaders(steps, {l.statusTitle, 63, kStatusLines, static_cast<int>(sizeof kStatusLines),
+                                      "Transaction"});
 }
 
 // Every transaction of the period is posted: the pending period moves on.
@@ -524,17 +528,6 @@ bool PurgeWarningAccepted() {
 
 // The effects of one unposted transaction, in the order they are written.
 Step PostTransaction(Run& r) {
-  r.partyFound = false;
-  const bool unflaggedAsked = r.askUnflagged && Unflagged(r.header.entryFlag);
-  const int before = posting::CheckBeforePosting(
-      r.askUnprinted, Unflagged(r.header.journalPrinted) ? 0 : 1, [&] { return r.Ask(kMsgNotPrinted, 297, nullptr); },
-      unflaggedAsked || r.checkFirst, [&] {
-        if (unflaggedAsked) return r.Ask(kMsgNotReady, 298, nullptr) == kPostStop ? kPostStop : kPostSkip;
-        const Step s = CheckBiPoTransaction(r);
-        return s == Step::kStop ? kPostStop : s == Step::kSkip ? kPostSkip : kPostGoOn;
-      });
-  if (before == kPostStop) return Step::kStop;
-  if (before == kPostSkip) return Step::kSkip;
   if (!r.partyFound) {
     if (const Step s = ReadBiPoCustVend(r, false); s != Step::kGoOn) return s;
   }

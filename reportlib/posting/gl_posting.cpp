@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "posting/posting_frame.h"
+#include "posting/posting_walk.h"
 #include "qxabase.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
@@ -69,121 +70,82 @@ Step RegisterCheck(const Files& f, const records::FiscalPeriodInfo& period, TagG
                    TagPostWork* work);
 Step Mark(const Files& f, bool deleteAfter, TagGLHeader* header, TagPostWork* work);
 
-// Ends the run's command work on every way out (an open unit is abandoned).
-struct RunEnd {
-  ~RunEnd() { CommandFinish(); }
+// The general ledger's own steps of the posting walk.
+struct GLSteps : posting::WalkStepsBase {
+  PostingFrame* frame;
+  const records::FiscalPeriodInfo& period;
+  Files f;
+  bool deleteAfter, checkFirst, confirmUnprinted;
+  TagPostWork work{};
+  TagGLHeader header{};
+  Shown shown;
+  double debitTotal = 0, creditTotal = 0;
+  long held = 0;
+
+  explicit GLSteps(PostingFrame* fr)
+      : frame(fr),
+        period(fr->period),
+        f{fr->Handle(records::kFileGLHeaders), fr->Handle(records::kFileGLLines),
+          fr->Handle(records::kFileTranSequences), fr->Handle(records::kFileGLAccounts)},
+        deleteAfter(records::IsYes(FormYesNoGet(&fr->form, kDeleteField))),
+        checkFirst(LedgerCheckFlag(kLedgerGeneral) != 0),
+        confirmUnprinted(LedgerConfirmFlag(kLedgerGeneral) != 0) {}
+
+  posting::WalkSetup Setup() {
+    BtrvSetKey(f.headers, kDateKey, -1);
+    return {records::kFileGLHeaders, f.headers, &header, &period, &work, deleteAfter, confirmUnprinted, checkFirst};
+  }
+  void Show() {
+    shown = ShownOf(header);
+    StatusBoxRecord(-1, shown.journal, shown.number, 0);
+  }
+  std::int32_t Date() const { return header.date; }
+  // A held transaction is left exactly as it is; the summary counts it.
+  bool PassedOver() {
+    if (!header.IsOnHold()) return false;
+    held += records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted();
+    return true;
+  }
+  bool Postable() const { return records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted(); }
+  std::int32_t JournalPrinted() const { return header.journalPrinted; }
+  int AskUnprinted() {
+    return MsgShowArgs(kMsgNotPrinted, 0x100, kButtonsStopSkip, 1, shown.journal, shown.number, 0);
+  }
+  int Check() { return GLPostCheck(f.lines, f.accounts, &header, &work); }
+  posting::WalkStep Post() {
+    double debit = 0, credit = 0;
+    PostGLBatch(f.headers, f.lines, f.accounts, &debit, &credit, &period, &header, &work, 0);
+    if (work.status != kStatusOk) {
+      PostOutOfBalance(debit, credit, &header, &work);
+      return posting::WalkStep::kStop;
+    }
+    debitTotal += debit;
+    creditTotal += credit;
+    if (header.IsCheck() && RegisterCheck(f, period, &header, &work) == Step::kStop) return posting::WalkStep::kStop;
+    return posting::WalkStep::kGoOn;
+  }
+  bool Mark() { return ::Mark(f, deleteAfter, &header, &work) != Step::kStop; }
+  // The walk came to its end: every transaction was posted or passed over
+  // as the user chose.
+  void Summary(const posting::WalkCounts& c, bool) {
+    if (c.considered == 0 && held != 0)
+      MsgShowArgs(kMsgOnlyHeld, 0, 0, 1, held, 0);
+    else if (c.considered == 0)
+      posting::ShowNothingToPost();
+    else if (c.posted != 0 && held != 0)
+      PostSummaryLeft(kMsgSummaryHeld, c.posted, debitTotal, creditTotal, held);
+    else if (c.posted != 0)
+      PostSummary(kMsgSummary, 0, c.posted, debitTotal, creditTotal);
+  }
 };
 
 // F10: the posting run.  Returns 1 (the screen is left), or 0x20 when the
 // posting date is refused.
 int PostGLTransactionLoop(PostingFrame* frame) {
   if (posting::PostingDateChecked(frame) == 0) return 0x20;
-  const records::FiscalPeriodInfo& period = frame->period;
-  const bool deleteAfter = records::IsYes(FormYesNoGet(&frame->form, kDeleteField));
-  const bool checkFirst = LedgerCheckFlag(kLedgerGeneral) != 0;
-  const bool confirmUnprinted = LedgerConfirmFlag(kLedgerGeneral) != 0;
-  const Files f{frame->Handle(records::kFileGLHeaders), frame->Handle(records::kFileGLLines),
-                frame->Handle(records::kFileTranSequences), frame->Handle(records::kFileGLAccounts)};
-
-  TagPostWork work{};
-  TagGLHeader header{};
-  double debitTotal = 0, creditTotal = 0;
-  long considered = 0, posted = 0, held = 0;
-  PostRunStart();
-  RunEnd runEnd;
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(f.headers, kDateKey, -1);
-  const int deleteFlag = deleteAfter ? 'Y' : 'N';
-  char key[255] = {};
-  int status = PostTranRead(deleteFlag, kOpGetGreaterOrEqual, f.headers, records::kFileGLHeaders, key,
-                            &header, &period, &work);
-  if (status != kStatusOk) {
-    if (status == kStatusEndOfFile || status == kStatusKeyNotFound)
-      posting::ShowNothingToPost();
-    else  // a conflict or an I/O error: the user is told, not left guessing
-      MsgRecordErrorPost(kButtonsStopOnly, 1, status, work.operation, records::kFileGLHeaders, 0);
-    return 1;
-  }
-
-  StatusBoxOpen(5, -1, -1, 3, 54, 0);
-  StatusBoxTitle(kTitleGLPost);
-  StatusBoxFields(kStatusLines, sizeof kStatusLines);
-  StatusBoxShow(0);
-  StatusBoxLabel(1, "Journal");
-  StatusBoxLabel(2, "Transaction");
-  bool stopped = false;
-  auto next = [&] {
-    status = PostTranRead(deleteFlag, kOpGetNext, f.headers, records::kFileGLHeaders, key, &header, &period,
-                          &work);
-  };
-  while (status == kStatusOk) {
-    const Shown shown = ShownOf(header);
-    StatusBoxRecord(-1, shown.journal, shown.number, 0);
-    if (header.date < period.startDate || header.date > period.endDate) break;
-    // A held transaction is left exactly as it is; the summary counts it.
-    if (header.IsOnHold()) {
-      held += records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted();
-      next();
-      continue;
-    }
-    // Posted already, or deleted in entry: marked (or removed) again, not counted.
-    const bool postable = records::UnpostedForPosting(header.postedFlag) && !header.IsDeleted();
-    if (postable) {
-      ++considered;
-      const int before = posting::CheckBeforePosting(
-          confirmUnprinted, header.journalPrinted,
-          [&] { return MsgShowArgs(kMsgNotPrinted, 0x100, kButtonsStopSkip, 1, shown.journal, shown.number, 0); },
-          checkFirst, [&] { return GLPostCheck(f.lines, f.accounts, &header, &work); });
-      if (before == kPostStop) {
-        stopped = true;
-        break;
-      }
-      if (before == kPostSkip) {
-        next();
-        continue;
-      }
-      double debit = 0, credit = 0;
-      PostGLBatch(f.headers, f.lines, f.accounts, &debit, &credit, &period, &header, &work, 0);
-      if (work.status != kStatusOk) {
-        PostOutOfBalance(debit, credit, &header, &work);
-        stopped = true;
-        break;
-      }
-      debitTotal += debit;
-      creditTotal += credit;
-      if (header.IsCheck() && RegisterCheck(f, period, &header, &work) == Step::kStop) {
-        stopped = true;
-        break;
-      }
-      ++posted;
-    }
-    if (Mark(f, deleteAfter, &header, &work) == Step::kStop) {
-      stopped = true;
-      break;
-    }
-    next();
-  }
-  // A read that failed in the middle of the walk (or the commit of the unit
-  // before it) ends the run as a stop, not as its end.
-  if (!stopped && status != kStatusOk && status != kStatusEndOfFile) {
-    MsgRecordErrorPost(kButtonsStopOnly, 1, status, work.operation, work.fileNo, 0);
-    stopped = true;
-  }
-  if (!stopped) {
-    // The walk came to its end: every transaction was posted or passed over
-    // as the user chose.
-    CommandDone();
-    if (considered == 0 && held != 0)
-      MsgShowArgs(kMsgOnlyHeld, 0, 0, 1, held, 0);
-    else if (considered == 0)
-      posting::ShowNothingToPost();
-    else if (posted != 0 && held != 0)
-      PostSummaryLeft(kMsgSummaryHeld, posted, debitTotal, creditTotal, held);
-    else if (posted != 0)
-      PostSummary(kMsgSummary, 0, posted, debitTotal, creditTotal);
-  }
-  StatusBoxClose();
-  return 1;
+  GLSteps steps(frame);
+  return posting::PostingWalk(
+      steps, {kTitleGLPost, 54, kStatusLines, static_cast<int>(sizeof kStatusLines), "Journal", "Transaction"});
 }
 
 Shown ShownOf(const TagGLHeader& h) {
@@ -204,15 +166,13 @@ Step RegisterCheck(const Files& f, const records::FiscalPeriodInfo& period, TagG
   CBaseCheckReg reg;
   if (GLPostCheckRegister(f.headers, f.sequences, period.endDate, &check, header, work) == kPostStop)
     return Step::kStop;
-  if (GLPostDetail(f.lines, &check, header, work) == kPostStop) return Step::kStop;
+  if (GLPostDetail(f.lines, &check, header, work, f.accounts) == kPostStop) return Step::kStop;
   const int savedKey = BtrvGetKey(f.headers);
   unsigned char place[4];
   const int placeStatus = BtrvPosition(kOpGetDirect, f.headers, place);
   const bool registered = reg.UpdateFromGLTran(&check);
-  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
-  (void)BtrvSetKey(f.headers, savedKey, -1);
-  // Putting the caller's place back: a lost place fails the caller's next read.
-  if (placeStatus == kStatusOk) (void)BtrvPosition(0, f.headers, place);
+  BtrvSetKey(f.headers, savedKey, -1);
+  if (placeStatus == kStatusOk) BtrvPosition(0, f.headers, place);
   // A check that could not be registered is not posted either.
   if (!registered) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, reg.GetResult(), kOpInsert, records::kFileCheckRegister, 0);

@@ -406,6 +406,7 @@ TEST_F(MailMergeMatrix, ARecordThatMakesMoreTextThanALetterCanHoldIsRefused) {
 }
 
 TEST_F(MailMergeMatrix, ManyRecordsAreMergedInMemoryThatDoesNotGrowWithThem) {
+  if (qxtest::kUnderAddressSanitizer) GTEST_SKIP() << "an address-space limit measures the sanitizer here";
   // Each record's copy of the letter holds 400 KB of hidden text (kept in
   // the document, never printed or mailed): 1,000 records held at once
   // would take 400 MB and more; merged, sent or written and released in

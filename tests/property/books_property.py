@@ -71,6 +71,14 @@ def tally(number, result, ctx):
     t["stopped"] += ctx.get("stopped", False)
 
 
+def count_posting_removes(f, r):
+    """What the count posting's rule removes once it posts: the counts, and
+    the moment they were taken (the "COUNT" record of the transaction
+    numbers), which goes with them."""
+    return f == "physical_counts" or (f == "transaction_numbers" and
+                                      str(r.get("journalCode", "")).strip() == "COUNT")
+
+
 class Books(RuleBasedStateMachine):
     def __init__(self):
         super().__init__()
@@ -110,7 +118,7 @@ class Books(RuleBasedStateMachine):
         ctx["unchanged"] = before == after
         ctx["stopped"] = commands.STOPPED in result.transcript
         tally(number, result, ctx)
-        found = self.judge(number, before, after, result, ctx, allowed, changing, only)
+        found = self.judge(number, before, after, result, ctx, allowed, changing, only) + sound_store(self.co)
         if check is not None:
             found += check(before, after, result)
         self.settle(found, ctx, result)
@@ -120,7 +128,7 @@ class Books(RuleBasedStateMachine):
         again = self.co.command(number, keys)
         COUNTS["commands"] += 1
         later = self.co.dump()
-        found = []
+        found = sound_store(self.co)
         if later != after:
             changed = sorted(f for f in set(after) | set(later) if after.get(f) != later.get(f))
             found.append(P.Violation("rerun", "a rerun of %d changed %s" % (number, ", ".join(changed))))
@@ -259,7 +267,7 @@ class Books(RuleBasedStateMachine):
         period = next(((s, e) for _, _, s, e in P.periods_of(self.files) if s <= d <= e), None)
 
         def allowed(f, r):
-            if number == 327 and f == "physical_counts":
+            if number == 327 and count_posting_removes(f, r):
                 return True
             if not deleting or period is None or f not in files:
                 return False
@@ -504,7 +512,7 @@ class Books(RuleBasedStateMachine):
     def killed(self, kind, number, delay, data):
         """A run killed part way: the properties hold on what it left, and the
         rerun completes the work exactly once."""
-        removes = lambda f, r: kind == "purge" or (number == 327 and f == "physical_counts")
+        removes = lambda f, r: kind == "purge" or (number == 327 and count_posting_removes(f, r))
         if kind == "post":
             d, where = self.posting_date(number, data)
             keys, ctx = commands.posting_keys(d), {"date": d, "where": where}
@@ -520,6 +528,7 @@ class Books(RuleBasedStateMachine):
         twin = self.co.copy()
         whole = twin.command(number, keys)
         whole_files = twin.dump()
+        twin_found = sound_store(twin)
         before = self.files
         result = self.co.command(number, keys, kill_after=delay / 1000.0)
         COUNTS["commands"] += 2
@@ -527,7 +536,7 @@ class Books(RuleBasedStateMachine):
         tally(number, result, ctx)
         after = self.co.dump()
         found = P.invariants(after, company.RECEIVABLES, company.PAYABLES) + P.unsound_numbers(after) + P.nothing_lost(
-            before, after, removes)
+            before, after, removes) + sound_store(self.co) + twin_found
         ctx["transcript"] = result.transcript
         self.settle(found, ctx, result)
         if self.done or not result.killed:
@@ -538,7 +547,7 @@ class Books(RuleBasedStateMachine):
         rerun = self.co.command(number, keys)
         COUNTS["commands"] += 1
         final = self.co.dump()
-        found = []
+        found = sound_store(self.co)
         if whole.status == 0 and kind != "purge":
             for diff in P.differences(P.figures(whole_files), P.figures(final)):
                 found.append(P.Violation("exactly once", "killed after %d ms and rerun, unlike one whole run: %s"
@@ -548,6 +557,13 @@ class Books(RuleBasedStateMachine):
             self.adjusted(before, final)
         self.settle(found, dict(ctx, transcript=rerun.transcript), rerun)
         self.files = final
+
+
+def sound_store(co):
+    """What the consistency check finds in `co`'s store after a command,
+    killed or not: its keys, records and layouts agree, or each place they
+    do not is a violation."""
+    return [P.Violation("sound store", line) for line in co.check()]
 
 
 class Failures(ExampleDatabase):

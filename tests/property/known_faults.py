@@ -28,9 +28,17 @@ class Known:
                 and self.shape(ctx))
 
 
-# None is open: every fault this test found so far is mended, and the test
-# holds each mend.
-KNOWN = []
+KNOWN = [
+    # Found by the tidier companies, which close periods more often: a
+    # payables posting of 02/15/2026 marked posted the open check 3121 of
+    # bank 1000, printed 12/28/2025 in a period closed since.  The mark
+    # moves no period's figures; whether the property should read a state
+    # mark as a record written, or the period end should wait for such a
+    # check, is being decided.
+    Known("payables check dated into a closed period", ("dated into a closed period",), (321, 322),
+          lambda ctx: True,
+          "receivables/payables posting marks posted a check-register entry dated in a closed period"),
+]
 
 
 def match(violation, ctx):

@@ -66,6 +66,16 @@ class Company:
             raise AssertionError("qxdump failed: %s" % result.stderr.decode(errors="replace"))
         return json.loads(result.stdout)["files"]
 
+    def check(self):
+        """The discrepancies `qxdump --check` finds in the company's store (its
+        database, every stored key against its record, the files' layouts
+        against the dictionary): one line each, none for a sound company."""
+        result = subprocess.run([os.path.join(self.inst.program, "qxdump"), "--check", self.folder],
+                                capture_output=True, text=True)
+        if result.returncode == 0:
+            return []
+        return result.stdout.splitlines() or [result.stderr.strip()]
+
     def database_bytes(self):
         out = {}
         for name in sorted(os.listdir(self.folder)):

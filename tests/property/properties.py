@@ -13,7 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import books_invariants  # noqa: E402
 
 LARGEST = 9999999999.99
-DEBIT_KINDS = (1, 5, 7)
+DEBIT_KINDS = books_invariants.DEBIT_KINDS
 
 
 class Violation:
@@ -31,8 +31,7 @@ def parse_date(text):
     return datetime.date.fromisoformat(text)
 
 
-def iface(files):
-    return next((s for s in files.get("settings", []) if s["key"].strip() == "0Interface"), {})
+iface = books_invariants.interface
 
 
 def periods_of(files):
@@ -55,50 +54,14 @@ def in_ranges(d, ranges):
 # ---- The four invariants -------------------------------------------------------------------
 
 def invariants(files, receivables=(), payables=()):
-    """`receivables`, `payables`: the chart's control accounts of each ledger
-    beside the interface's and those the customers or vendors name (a
-    customer purged takes its account out of neither the chart nor the
-    ledger)."""
-    out = []
-    # Posted G/L transactions balance; the trial balance holds (the shared
-    # check, whose inventory figure we replace by the stock products' below).
-    for p in books_invariants_check(without_comments(files)):
-        out.append(Violation("balanced G/L" if p.startswith("G/L") else "trial balance", p))
-    # Control accounts: the receivables accounts together (the interface's
-    # and every customer's own) hold the customers' balances; payables the
-    # same; inventory the stock-carrying products' (types 1 and 3) value.
-    accounts = {a["code"]: a.get("currentBalance", 0.0) for a in files.get("gl_accounts", [])}
-    i = iface(files)
-    for name, field, ledger, balance, chart in (
-            ("receivables", "receivablesAccount", "customers", "balance", receivables),
-            ("payables", "payablesAccount", "vendors", "balance", payables)):
-        codes = {i.get(field, "").strip()} | {r.get("glAccount", "").strip() for r in files.get(ledger, [])}
-        codes |= set(chart)
-        codes.discard("")
-        held = round(sum(accounts.get(c, 0.0) for c in codes), 2)
-        owed = round(sum(r.get(balance, 0.0) for r in files.get(ledger, [])), 2)
-        if held != owed:
-            out.append(Violation(name + " control", "accounts %s hold %.2f, the %s %.2f"
-                                 % ("+".join(sorted(codes)), held, ledger, owed)))
-    inv = i.get("inventoryAccount", "").strip()
-    if inv:
-        held = round(accounts.get(inv, 0.0), 2)
-        value = round(sum(p.get("valueOnHand", 0.0) for p in files.get("products", [])
-                          if p.get("productType") in (1, 3)), 2)
-        if held != value:
-            out.append(Violation("inventory control", "account %s holds %.2f, the stock products %.2f"
-                                 % (inv, held, value)))
-    return out
-
-
-def books_invariants_check(files):
-    """The shared checks of the G/L, without its control-account lines
-    (counted here with several accounts and the stock products only)."""
-    import contextlib
-    import io
-    with contextlib.redirect_stdout(io.StringIO()):
-        problems = books_invariants.check(files)
-    return [p for p in problems if p.startswith("G/L") or p.startswith("trial balance")]
+    """The accountant's invariants (tests/support/books_invariants.py):
+    posted G/L transactions balance, the trial balance holds, and the
+    receivables, payables and inventory control accounts hold what the
+    customers, vendors and stock-carrying products hold.  `receivables`,
+    `payables`: the chart's control accounts of each ledger beside the
+    interface's and those the customers or vendors name (a customer purged
+    takes its account out of neither the chart nor the ledger)."""
+    return [Violation(prop, detail) for prop, detail in books_invariants.problems(files, receivables, payables)]
 
 
 # ---- Closed periods -------------------------------------------------------------------------
@@ -887,26 +850,9 @@ def control_accounts_kept(before, after):
 
 # ---- Comment lines ---------------------------------------------------------------------------------
 
-def chart_of(files):
-    return {a["code"].strip().upper() for a in files.get("gl_accounts", [])}
-
-
-def is_comment(account, chart):
-    """A line whose account begins with 'C' and is not in the chart is a
-    comment, in every ledger: it carries no amount anywhere."""
-    code = str(account or "").strip().upper()
-    return code.startswith("C") and code not in chart
-
-
-def without_comments(files):
-    """The files with the G/L's comment lines left out, as every balance
-    check and summary leaves them out."""
-    chart = chart_of(files)
-    lines = files.get("gl_lines", [])
-    kept = [l for l in lines if not is_comment(l.get("account"), chart)]
-    if len(kept) == len(lines):
-        return files
-    return dict(files, gl_lines=kept)
+chart_of = books_invariants.chart_of
+is_comment = books_invariants.is_comment
+without_comments = books_invariants.without_comments
 
 
 def comments_kept_out(before, after):
@@ -935,8 +881,7 @@ def comments_kept_out(before, after):
 QUANTITY_TOLERANCE = 0.00005  # quantities are kept to four decimals
 
 
-def carries_stock(product):
-    return product.get("productType") in (1, 3)
+carries_stock = books_invariants.carries_stock
 
 
 def posted_now(before, after, file):

@@ -40,7 +40,7 @@ rows=$(cat <<EOF
 3 a company folder that does not exist|3|The folder $work/nowhere does not exist.||"\$program/qxa15" "\$work/nowhere" /only /cmd:337 "$aging='a.htm'"
 3 a file named as the company|3|$user/books.dat is a file, not a folder||"\$program/qxa15" "$user/books.dat" /only /cmd:337 "$aging='a.htm'"
 3 a folder that holds no company|3|holds no company||"\$program/qxa15" "\$work/empty" /only /cmd:337 "$aging='a.htm'"
-3 Esc at the opening command|3|||QX_KEYS=esc.keys "\$program/qxa15" "\$work/company"
+3 Esc at the opening command (no company named)|3|||QX_KEYS=esc.keys "\$program/qxa15"
 4 a parameter string refused|4|is not a field of this report.;;The report is not run.|!bad.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='bad.htm' sortfld='Shoe Size'"
 4 a range refused|4|comes after the "to" value.|!range.htm|"\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='range.htm' dayspast='1' dpdfrom='90' dpdto='1'"
 4 unposted work in the way|4|||QX_KEYS=billing.keys "\$program/qxa15" "\$work/company" /only /cmd:325

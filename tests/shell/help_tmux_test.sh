@@ -14,8 +14,6 @@ tmux_begin qxhelp
 tmux_sample_company "$build" 2025-03-31
 
 tmux_start_program 120 36
-wait_for "Open Company"
-tmux send-keys -t "$session" Enter
 wait_for "Company: Bramblewood Trading Co."
 
 # shows <key> <title> <round>: the key shows the help text of that title,

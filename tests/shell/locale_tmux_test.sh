@@ -21,8 +21,6 @@ env LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8 /usr/bin/printf '%.2f' 1.5 2>/dev/
 tmux_sample_company "$build" 2025-03-15
 tmux new-session -d -s "$session" -x 120 -y 36 \
   "env TERM=xterm-256color LOCPATH='$work/locale' LANG=de_DE.UTF-8 QX_TODAY=$today XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state' '$program/qxa15' '$work/company'; echo \"shell is back, status \$?\"; sleep 30"
-wait_for "Open Company"
-tmux send-keys -t "$session" Enter
 wait_for "Company: Bramblewood Trading Co."
 tmux send-keys -t "$session" M-4
 wait_for "Receivables Aging Report"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The sample company's month, closed through the menus as a new user closes
-# it: the program started on the company (the Open Company screen accepted),
-# each journal printed, each ledger posted, then PerioDic > General Ledger >
-# Period End.  Each step is one run of the main program on a key script, of
-# an installed program tree, today 03/15/25; after each the accountant's
-# invariants hold over the company (tests/support/books_invariants.py), and
-# at the end March is closed and nothing of it is left unposted.
+# it: the program started on the company (named on its command line, the
+# company opens without the Open Company screen), each journal printed,
+# each ledger posted, then PerioDic > General Ledger > Period End.  Each
+# step is one run of the main program on a key script, of an installed
+# program tree, today 03/15/25; after each the accountant's invariants hold
+# over the company (tests/support/books_invariants.py), and at the end March
+# is closed and nothing of it is left unposted.
 #
 #   month_close_test.sh <build folder>
 # Exit status 0 passed, 1 failed, 77 skipped (the program is not built).
@@ -23,7 +24,7 @@ step() {
   shift 2
   local start=()
   if [[ ${1:-} == /cmd:* ]]; then start=("$1"); shift; fi
-  printf '%s\n' Enter "$@" >"$work/keys"
+  printf '%s\n' "$@" >"$work/keys"
   local transcript=$work/$name.txt
   QX_TODAY=2025-03-15 QX_KEYS="$work/keys" QX_TRANSCRIPT="$transcript" XDG_CONFIG_HOME="$work/config" \
     XDG_STATE_HOME="$work/state" timeout 60 "$program/qxa15" "$work/company" "${start[@]}" >"$work/out.txt" 2>&1 ||

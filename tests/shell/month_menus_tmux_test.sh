@@ -16,20 +16,26 @@ tmux_sample_company "$1" 2025-03-15
 export QX_TMUX_WAIT=20
 
 tmux_start_program 80 24
-wait_for "Open Company"
-tmux send-keys -t "$session" Enter
 wait_for "Company: Bramblewood Trading Co."
 wait_for "[6 Exit]"  # the toolbar: the start-up is over, the menus take keys
 
-# screen_shows <text>...: each text is on the screen, and no notice says the
-# terminal is too small.
+# screen_shows <text>...: one capture of the screen shows every text, and no
+# notice says the terminal is too small.  A screen being repainted (a
+# preview that learns its page count redraws itself) is read again until it
+# settles, for as long as wait_for waits.
 screen_shows() {
-  local screen
-  screen=$(tmux capture-pane -p -t "$session")
-  echo "$screen" | grep -qF "The screen needs" && fail "a notice says 80 x 24 is too small"
-  for text in "$@"; do
-    echo "$screen" | grep -qF -- "$text" || fail "the screen does not show \"$text\""
+  local screen missing
+  for _ in $(seq $(( ${QX_TMUX_WAIT:-10} * 10 ))); do
+    screen=$(tmux capture-pane -p -t "$session")
+    echo "$screen" | grep -qF "The screen needs" && fail "a notice says 80 x 24 is too small"
+    missing=""
+    for text in "$@"; do
+      echo "$screen" | grep -qF -- "$text" || { missing=$text; break; }
+    done
+    [ -z "$missing" ] && return 0
+    sleep 0.1
   done
+  fail "the screen does not show \"$missing\""
 }
 
 # key_line <text>: waits for the screen whose bottom frame line names its

@@ -13,8 +13,6 @@ tmux_begin qxresize
 tmux_sample_company "$1" 2025-03-15
 
 tmux_start_program 80 24
-wait_for "Open Company"
-tmux send-keys -t "$session" Enter
 wait_for "Company: Bramblewood Trading Co."
 wait_for "[6 Exit]"  # the toolbar: the start-up is over, the menus take keys
 

@@ -74,7 +74,8 @@ TEST_F(StartupTest, FailuresShowTheirMessageAndEndWithAStatus) {
        {"The folder " + dir_.path().string() + " holds no company: it has no settings file."}},
       {"company path longer than its field", nullptr, {longPath}, "", "", 2,
        {"longer than 143 characters"}},
-      {"Esc at the opening command", nullptr, {company}, "Esc", "", 3, {"Open Company"}},
+      // No company named: the Open Company screen asks for one.
+      {"Esc at the opening command", nullptr, {}, "Esc", "", 3, {"Open Company"}},
       {"command line refused", nullptr, {company, "--bogus"}, "", "", 2, {"Unknown option"}},
   };
   for (const Case& c : cases) {
@@ -98,11 +99,13 @@ TEST_F(StartupTest, FailuresShowTheirMessageAndEndWithAStatus) {
   }
 }
 
+// The company named on the command line opens without the Open Company
+// screen: nothing is to be answered before the main menu (the WINPOP.INI
+// test below shows the company open).
 TEST_F(StartupTest, OpensTheCompanyAndEndsWhenTheScriptRunsOut) {
-  const shelltest::Run run = Start({company_.string()}, "Enter");
+  const shelltest::Run run = Start({company_.string()}, "");
   EXPECT_EQ(0, run.status) << run.transcript << run.errors;
-  EXPECT_NE(std::string::npos, run.transcript.find("Open Company")) << run.transcript;
-  EXPECT_NE(std::string::npos, run.transcript.find(company_.string())) << run.transcript;
+  EXPECT_EQ(std::string::npos, run.transcript.find("Open Company")) << run.transcript;
   // The first start made the base files and noted the base-file upgrade as done.
   EXPECT_NE(std::string::npos,
             shelltest::ReadAll(dir_ / "config" / "quarlex" / "qxa15.ini").find("Converted=1"));
@@ -177,13 +180,13 @@ TEST_F(StartupTest, TheWinPopProgramStartsAfterTheCompanyIsOpen) {
   shelltest::WriteAll(notes / "reminder", "#!/bin/sh\npwd > started.txt\n");
   shelltest::fs::permissions(notes / "reminder", shelltest::fs::perms::owner_all);
   shelltest::WriteAll(tree_->Program() / "WINPOP.INI", "[windows]\nrun=" + (notes / "reminder").string() + "\n");
-  EXPECT_EQ(0, Start({company_.string()}, "Enter").status);
+  EXPECT_EQ(0, Start({company_.string()}, "").status);
   for (int i = 0; i < 100 && !shelltest::fs::exists(notes / "started.txt"); ++i) usleep(20000);
   EXPECT_EQ(notes.string() + "\n", shelltest::ReadAll(notes / "started.txt"));
 
   // A program that is not there changes nothing.
   shelltest::WriteAll(tree_->Program() / "WINPOP.INI", "[windows]\nrun=/no/such/program\n");
-  const shelltest::Run run = Start({company_.string()}, "Enter");
+  const shelltest::Run run = Start({company_.string()}, "");
   EXPECT_EQ(0, run.status) << run.transcript;
   EXPECT_EQ(std::string::npos, run.transcript.find("message box")) << run.transcript;
 }

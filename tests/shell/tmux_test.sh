@@ -14,11 +14,10 @@ tmux_begin qxa
 
 tmux new-session -d -s "$session" -x 100 -y 30 \
   "env TERM=xterm-256color LANG=C.UTF-8 XDG_CONFIG_HOME='$work/config' XDG_STATE_HOME='$work/state' '$work/inst/program/qxl15' '$work/company'; echo \"shell is back, status \$?\"; sleep 30"
-wait_for "Open Company"
-wait_for "$work/company"
-tmux send-keys -t "$session" Enter
+# The company named on the command line opens without the Open Company screen.
 wait_for "Company: Bramblewood Trading Co."
 screen=$(tmux capture-pane -p -t "$session")
+echo "$screen" | grep -qF "Open Company" && fail "the Open Company screen was shown for the company named"
 echo "$screen" | head -1 | grep -qF "File Edit Transactions Journals Posting Reports Qurl Access PerioDic  Help" \
   || fail "the menu bar is not shown"
 echo "$screen" | grep -qF "Quarlex Accounting (Single-User)" || fail "no title"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "btrvc.h"
 #include "fixture/company.h"
@@ -268,6 +269,86 @@ TEST(Loader, WritesTheNoteFilesBesideTheRecords) {
     EXPECT_FALSE(ParseFixture(Json::parse(outside), &refused, &problem)) << outside;
     EXPECT_TRUE(refused.notes.empty());
   }
+}
+
+// Runs `sql` on a company's database with SQLite itself, as a user with the
+// sqlite3 program would; `{table}` stands for the table of the customers
+// file.  True when SQLite took it.
+bool ChangeByHand(const fs::path& folder, std::string sql) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open((folder / kRecordDatabaseName).c_str(), &db) == SQLITE_OK;
+  const std::string folded = "'" + std::string(FileByNameOrNumber("customers")->name) + "'";
+  sqlite3_stmt* st = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, ("SELECT id FROM qx_catalog WHERE folded = upper(" + folded + ")").c_str(), -1,
+                                &st, nullptr) == SQLITE_OK &&
+       sqlite3_step(st) == SQLITE_ROW;
+  const std::string table = ok ? "f" + std::to_string(sqlite3_column_int64(st, 0)) : "";
+  sqlite3_finalize(st);
+  for (auto at = sql.find("{table}"); at != std::string::npos; at = sql.find("{table}"))
+    sql.replace(at, 7, table);
+  for (auto at = sql.find("{file}"); at != std::string::npos; at = sql.find("{file}"))
+    sql.replace(at, 6, "upper(" + folded + ")");
+  ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// The check of a company: a sound one passes; a key column, a record length
+// or a key's segments changed by hand outside the program are each found,
+// though SQLite's own integrity check passes them all.
+TEST(Checker, FindsWhatWasChangedByHandAndPassesASoundCompany) {
+  struct Case {
+    const char* name;
+    const char* sql;    // the change by hand; empty: none
+    const char* found;  // what a line of the check says; null: nothing found
+  };
+  const Case cases[] = {
+      {"a sound company", "", nullptr},
+      {"a key column changed by hand",
+       "UPDATE {table} SET k0 = CAST('ZZZZ' AS BLOB) WHERE pos = (SELECT min(pos) FROM {table})",
+       "is not the key of the record"},
+      {"a null key column of a record whose key is not null",
+       "UPDATE {table} SET k0 = NULL WHERE pos = (SELECT max(pos) FROM {table})", "is not the key of the record"},
+      {"a record length that is not the dictionary's",
+       "UPDATE qx_catalog SET record_length = record_length + 1 WHERE folded = {file}",
+       "record length"},
+      {"key segments that are not the dictionary's",
+       "UPDATE qx_catalog SET key_segments = substr(key_segments, 1, 11) || X'7E' ||"
+       " substr(key_segments, 13) WHERE folded = {file}",
+       "key segments are not the dictionary's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    Problem problem;
+    ASSERT_TRUE(LoadFixture(kSmallCompany, scratch / "co", {}, &problem)) << problem.Text();
+    if (*c.sql) {
+      ASSERT_TRUE(ChangeByHand(scratch / "co", c.sql));
+    }
+    std::vector<std::string> found;
+    ASSERT_TRUE(CheckCompany(scratch / "co", &found, &problem)) << problem.Text();
+    if (c.found == nullptr) {
+      EXPECT_TRUE(found.empty()) << found.front();
+      continue;
+    }
+    bool said = false;
+    for (const std::string& line : found) said = said || line.find(c.found) != std::string::npos;
+    EXPECT_TRUE(said) << (found.empty() ? "nothing found" : found.front());
+  }
+}
+
+// A folder the check cannot read at all is refused, not passed.
+TEST(Checker, RefusesAFolderWithoutACompanyAndOneANewerVersionWrote) {
+  Scratch scratch;
+  fs::create_directories(scratch / "empty");
+  std::vector<std::string> found;
+  Problem problem;
+  EXPECT_FALSE(CheckCompany(scratch / "empty", &found, &problem));
+  EXPECT_NE(problem.Text().find("holds no company"), std::string::npos) << problem.Text();
+  ASSERT_TRUE(LoadFixture(kSmallCompany, scratch / "co", {}, &problem)) << problem.Text();
+  ASSERT_TRUE(ChangeByHand(scratch / "co", "PRAGMA user_version = 99"));
+  EXPECT_FALSE(CheckCompany(scratch / "co", &found, &problem));
+  EXPECT_NE(problem.Text().find("newer version"), std::string::npos) << problem.Text();
 }
 
 }  // namespace

@@ -86,9 +86,30 @@ done
 "$dict" "$work/dict" || fail "qxdict"
 [ -s "$work/dict/qxrecords.sqlite" ] || fail "qxdict wrote nothing"
 
+# The check as a user runs it: the sample company is sound (nothing
+# printed, status 0); a stored key changed with sqlite3 is printed, status 1.
+out=$("$dump" --check "$work/first") || fail "the check refused the sample company: $out"
+[ -z "$out" ] || fail "the check found something in the sample company: $out"
+cp -r "$work/first" "$work/changed"
+python3 - "$work/changed/qxrecords.sqlite" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for (n,) in db.execute("SELECT id FROM qx_catalog WHERE key_count > 0 ORDER BY id").fetchall():
+    if db.execute("UPDATE f%d SET k0 = X'00' WHERE pos = (SELECT min(pos) FROM f%d)" % (n, n)).rowcount:
+        break
+db.commit()
+PY
+set +e
+"$dump" --check "$work/changed" > "$work/check.out" 2> "$work/check.err"
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "the check of a changed key gave status $status"
+grep -q 'is not the key of the record' "$work/check.out" || fail "the check said: $(cat "$work/check.out" "$work/check.err")"
+
 # Usage errors.
 set +e
 "$load" > /dev/null 2>&1; [ $? -eq 2 ] || fail "qxload without arguments"
+"$dump" --check > /dev/null 2>&1; [ $? -eq 2 ] || fail "qxdump --check without a folder"
 "$dump" "$work/first" widgets > /dev/null 2>&1; [ $? -eq 1 ] || fail "qxdump of an unknown file"
 "$sample" --customers many "$work/x" > /dev/null 2>&1; [ $? -eq 2 ] || fail "qxsample with a bad size"
 set -e

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "daynumber.h"
+#include "qxtest/sanitizer.h"
 #include "fixture/company.h"
 #include "qxabase/aging.h"
 #include "same_company.h"
@@ -357,6 +358,9 @@ TEST(SampleCompany, ScalesToTheSizesAsked) {
 // documents' are numbered each their own way, and at large sizes their
 // numbers meet.
 TEST(SampleCompany, EveryInvoiceOfAnAccountHasOneHeaderAtLargeSizes) {
+  // Minutes under the sanitizer for 200000 transactions; the numbering is
+  // the same in either build.
+  if (qxtest::kUnderAddressSanitizer) GTEST_SKIP() << "the release build numbers the large company";
   Options o;
   o.today = daynum::FromCivil(2025, 3, 15);
   o.products = 5000;

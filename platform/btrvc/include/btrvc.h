@@ -109,6 +109,10 @@ enum RecordStatus : int {
   // write-ahead log: only a process that may write the folder can take them
   // into the database, and reading without them would show older books.
   kStatusLogPending = 97,
+  // The folder's database was written by a newer version of the program
+  // (its layout version is above the one this client knows): it is neither
+  // read nor written.
+  kStatusNewerFormat = 98,
 };
 
 // Open modes (BtrvOpen).  0 and 0x100 open for shared use; 0x400 asks for
@@ -204,7 +208,10 @@ int BtrvSetPaths(const void* block872);
 // exclusively, 30 when the folder's database is damaged or not one of ours
 // (any call may answer 30 when it meets a damaged part of the database), 97
 // when the folder may only be read and its database's log still holds
-// commits (kStatusLogPending).  `owner` is reserved (pass 0).
+// commits (kStatusLogPending), 98 when a newer version of the program wrote
+// the database (kStatusNewerFormat).  A database of an older layout version
+// is brought up to date, in one transaction, when it is first opened.
+// `owner` is reserved (pass 0).
 int BtrvOpen(BtrvHandle* handle, const char* path, int mode, int owner);
 
 // Closes a handle, releasing its locks.  Closing 0 or a closed handle gives 3.

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "counters.h"
+#include "format.h"
 #include "key_spec.h"
 #include "lock_file.h"
 #include "sub_journal_vfs.h"
@@ -46,8 +47,14 @@ namespace btrvc {
 namespace {
 
 constexpr const char* kDatabaseName = kRecordDatabaseName;
-constexpr int kApplicationId = 0x51585243;  // "QXRC"
-constexpr int kSchemaVersion = 1;
+// The layout version of the database (kSchemaVersion) is read on every
+// open: a newer one is refused, an older one brought up to this one.
+// The steps that take a database of version n to n + 1 (index n).  Version 0,
+// a database that was never stamped, has the layout of version 1.
+constexpr const char* kMigrations[] = {
+    "",  // 0 -> 1: only the stamp
+};
+static_assert(std::size(kMigrations) == kSchemaVersion);
 constexpr int kBusyMillis = 5000;
 // Pages in the write-ahead log that make a commit checkpoint it (SQLite's
 // default is 1000).
@@ -138,14 +145,6 @@ std::string_view ColumnBlob(sqlite3_stmt* st, int i) {
   const void* p = sqlite3_column_blob(st, i);
   const int n = sqlite3_column_bytes(st, i);
   return {static_cast<const char*>(p), static_cast<std::size_t>(n)};
-}
-
-std::string FoldName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 std::uint32_t GetU32(const void* p) {
@@ -481,7 +480,9 @@ State& Global() {
   // Made once, on the first call (every call asks: keep it cheap).
   static const bool made = [] {
     g_state = new State;
+#if QX_FAULT_INJECTION
     if (const char* env = std::getenv("QX_BTRV_TEST")) g_state->switches.Set(env);
+#endif
     g_state->counters.Start();
     if (g_state->counters.on()) std::atexit(WriteCounters);
     pthread_atfork(nullptr, nullptr, OnFork);
@@ -623,6 +624,40 @@ int CreateSchema(sqlite3* db) {
   return status ? status : StatusOf(rc);
 }
 
+// Whether every step from `version` up changes only the stamp, so that the
+// database can be read as it stands.
+bool StampOnlyFrom(int version) {
+  for (int v = version; v < kSchemaVersion; ++v)
+    if (*kMigrations[v] != '\0') return false;
+  return true;
+}
+
+// Checks the layout version of one of our databases.  A newer one is refused
+// (kStatusNewerFormat) before anything is read or written: this client does
+// not know what it holds.  An older one is brought up to date in one write
+// transaction, its version read anew inside it (another process may have
+// done it meanwhile); where the database may only be read, an older one is
+// read as it stands when its steps change nothing but the stamp.
+int CheckFormatVersion(sqlite3* db, bool mayWrite) {
+  int version = 0;
+  int rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) return StatusOf(rc, kStatusFileInUse);
+  if (version > kSchemaVersion) return kStatusNewerFormat;
+  if (version == kSchemaVersion) return kStatusOk;
+  if (version < 0) return kStatusNotARecordFile;
+  if (!mayWrite) return StampOnlyFrom(version) ? kStatusOk : kStatusAccessDenied;
+  rc = Exec(db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return StatusOf(rc, kStatusFileInUse);
+  rc = QueryInt(db, "PRAGMA user_version", version);
+  int status = StatusOf(rc);
+  if (status == 0 && version > kSchemaVersion) status = kStatusNewerFormat;
+  for (; status == 0 && version >= 0 && version < kSchemaVersion; ++version)
+    status = StatusOf(Exec(db, kMigrations[version]));
+  if (status == 0) status = StatusOf(Exec(db, "PRAGMA user_version=" + std::to_string(kSchemaVersion)));
+  rc = Exec(db, status == 0 ? "COMMIT" : "ROLLBACK");
+  return status ? status : StatusOf(rc, kStatusFileInUse);
+}
+
 // Whether `file`'s write-ahead log holds anything (a commit not yet copied
 // into the database itself).
 bool LogHoldsCommits(const std::string& file) {
@@ -650,8 +685,9 @@ int OpenReadOnly(Database& d, const std::string& file) {
     sqlite3_busy_timeout(d.db, kBusyMillis);
     int appId = 0;
     rc = QueryInt(d.db, "PRAGMA application_id", appId);
-    if (rc == SQLITE_OK) return appId == kApplicationId ? kStatusOk : appId == 0 ? kStatusFileNotFound
-                                                                                   : kStatusNotARecordFile;
+    if (rc == SQLITE_OK) return appId == kApplicationId ? CheckFormatVersion(d.db, false)
+                                : appId == 0                ? kStatusFileNotFound
+                                                            : kStatusNotARecordFile;
     if ((rc & 0xFF) != SQLITE_CANTOPEN && (rc & 0xFF) != SQLITE_READONLY) return StatusOf(rc, kStatusFileInUse);
   }
   return kStatusPermissionError;
@@ -709,6 +745,7 @@ int OpenDatabase(State& s, const std::string& folder, bool create, Database*& ou
     if (!create) return kStatusNotARecordFile;
     if (int st = CreateSchema(d->db)) return st;
   }
+  if (int st = CheckFormatVersion(d->db, true)) return st;
   if (int err = d->lock.Open(folder))
     return err == EACCES || err == EROFS ? kStatusPermissionError : kStatusIoError;
   d->seen = d->lock.Commits();
@@ -772,8 +809,6 @@ int FindFile(Database& d, const std::string& folded, CatalogEntry& out) {
   if (rc == SQLITE_DONE) return kStatusFileNotFound;
   return StatusOf(rc, kStatusFileInUse);
 }
-
-std::string KeyColumn(int n) { return "k" + std::to_string(n); }
 
 int LoadTable(Database& d, const std::string& folded, Table*& out) {
   CatalogEntry entry;

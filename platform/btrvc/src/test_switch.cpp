@@ -26,6 +26,8 @@ bool TestSwitches::Set(const std::string& spec) {
   std::istringstream in(spec);
   std::string item;
   while (in >> item) {
+    // A library built for use (not for the tests) takes no switch at all.
+    if (!QX_FAULT_INJECTION) return false;
     const auto eq = item.find('=');
     if (eq == std::string::npos) return false;
     const std::string name = item.substr(0, eq);

@@ -165,7 +165,14 @@ int OpenCompany(bool escEnds) {
     else if (CheckFolder(offered))
       path = offered;
   } else {
-    path = AskFolder(offered);
+    // At start-up a company named on the command line is the one the user
+    // asked for: it opens without the screen. Should it not open after all,
+    // the reason is shown and the screen asks for another folder.
+    const char* named = AppGetSettings()->CompanyPath();
+    if (app->appMode == kAppModeStarting && named[0] && offered == named && CheckFolder(offered))
+      path = offered;
+    else
+      path = AskFolder(offered);
   }
   if (path.empty()) {
     app->lastKey = cancelKey;

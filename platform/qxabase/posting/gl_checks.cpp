@@ -120,12 +120,14 @@ int GLPostCheckRegister(BtrvHandle /*headers*/, BtrvHandle sequences, std::int32
   });
 }
 
-int GLPostDetail(BtrvHandle lines, TagGLHeader* checkHeader, const TagGLHeader* header, TagPostWork* work) {
+int GLPostDetail(BtrvHandle lines, TagGLHeader* checkHeader, const TagGLHeader* header, TagPostWork* work,
+                 BtrvHandle accounts) {
   return Guarded(work, records::kFileGLLines, kOpGetGreaterOrEqual, [&]() -> int {
     Clear(work);
     if (checkHeader == nullptr || header == nullptr) return kPostGoOn;
     std::vector<GLLine> tranLines;
     if (ReadTransactionLines(lines, TransactionKey(*header), &tranLines, work)) return StopOnError(work);
+    if (accounts != 0) tranLines = LedgerLines(accounts, tranLines);
     std::memset(checkHeader->holdText, 0, sizeof checkHeader->holdText);
     checkHeader->amount = 0.0;
     const auto bankLine =

@@ -271,6 +271,7 @@ const char* StatusMeaning(int status) {
     case kStatusLogPending:
       return "the company's last changes are still in its log, which cannot be taken into its books where "
              "they may only be read";
+    case kStatusNewerFormat: return "the company was written by a newer version of the program";
     case -6: return "the company folder cannot be opened";
     case kStatusDamagedRecord: return "a record holds an amount that cannot be right: the record is damaged";
     default: return "the record manager reported an error";
@@ -331,6 +332,7 @@ const char* StatusAdvice(int status) {
     case kStatusLogPending:
       return "Open the company once where it may be written (its log is then taken into its books), "
              "then use it here.";
+    case kStatusNewerFormat: return "Open it with the version of the program that wrote it, or a newer one.";
     case kStatusIoError:
     case kStatusPermissionError: return "Check the disk and the rights on the company folder.";
     default: return nullptr;

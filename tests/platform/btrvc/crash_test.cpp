@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "btrvc_check.h"
 #include "btrvc_fixture.h"
 
 namespace btrvc_test {
@@ -92,6 +93,15 @@ int WriteForever(const std::string& lines, const std::string& balances, int repo
   }
 }
 
+// What the consistency check finds in the database of `folder` after a kill:
+// nothing, or each place where a stored key is not its record's.
+std::vector<std::string> StoreDiscrepancies(const std::string& folder) {
+  std::vector<std::string> found;
+  const int status = BtrvCheckFolder(folder.c_str(), {}, [&](const std::string& line) { found.push_back(line); });
+  if (status != 0) found.push_back("the check could not run: status " + std::to_string(status));
+  return found;
+}
+
 // Kills the writer (transactions grouped by `group`, or not when 0) at
 // random moments, and checks what survived each kill.
 void KillTheWriterAtRandom(int group) {
@@ -130,6 +140,8 @@ void KillTheWriterAtRandom(int group) {
     std::int32_t t = 0;
     while (read(pipeFds[0], &t, sizeof t) == sizeof t) reported = std::max(reported, t);
     close(pipeFds[0]);
+    const std::vector<std::string> found = StoreDiscrepancies(dir.path());
+    EXPECT_TRUE(found.empty()) << found.front();
 
     // Read back what survived.
     BtrvHandle l = 0, b = 0;
@@ -215,6 +227,8 @@ TEST(BtrvcCrashSafety, ATransactionLargerThanTheCacheSurvivesAKillRightAfterItsC
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with " << WEXITSTATUS(status);
+  const std::vector<std::string> found = StoreDiscrepancies(dir.path());
+  EXPECT_TRUE(found.empty()) << found.front();
 
   BtrvHandle h = 0;
   ASSERT_EQ(BtrvOpen(&h, file.c_str(), 0, 0), 0);

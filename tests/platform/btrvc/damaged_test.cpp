@@ -176,5 +176,60 @@ TEST(BtrvcReadOnlyFolder, ALogThatStillHoldsCommitsIsRefusedWhereTheFolderMayOnl
   }
 }
 
+// ---- The layout version --------------------------------------------------------------
+
+// The layout version SQLite keeps for the database of `folder`.
+int StoredVersion(const std::string& folder) {
+  sqlite3* db = nullptr;
+  int version = -1;
+  if (sqlite3_open((folder + "/" + kRecordDatabaseName).c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return version;
+}
+
+// A database of a newer layout version is refused before anything in it is
+// read or written; an older one (never stamped) is brought up to date on its
+// first open and its records read as they were.
+TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
+  struct Case {
+    const char* name;
+    int stored;   // the version the database is given by hand
+    int status;   // BtrvOpen's answer
+    int after;    // the version stored after the open
+  };
+  const Case cases[] = {
+      {"the present layout", 1, kStatusOk, 1},
+      {"an old database that was never stamped", 0, kStatusOk, 1},
+      {"written by a newer version", 2, kStatusNewerFormat, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    const std::string path = dir.File("PEOPLE.DAT");
+    ASSERT_EQ(Create(path, kPersonLength, PersonKeys()), 0);
+    BtrvHandle h = 0;
+    ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
+    ASSERT_EQ(Insert(h, Person(1, "Stored", 1)), 0);
+    BtrvReset();
+    RawSql(dir.path(), "PRAGMA user_version=" + std::to_string(c.stored));
+
+    EXPECT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), c.status);
+    if (c.status == kStatusOk) {
+      const Read r = Get(kOpGetEqual, h, IdKey(1));
+      ASSERT_EQ(r.status, 0);
+      EXPECT_EQ(NameOf(r.record), "Stored");
+    }
+    EXPECT_EQ(BtrvFileExists(path.c_str()), c.status);
+    BtrvReset();
+    EXPECT_EQ(StoredVersion(dir.path()), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace btrvc_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ledger_journal_support.h"
+#include "qxabase/startup.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ TEST_F(BiPoJournalTest, TheBillingJournalPrintsThePeriodsUnpostedDocumentsWithTh
   EXPECT_EQ(Cell(row, 35, 21), "Alder Hardware");
   EXPECT_EQ(Cell(row, 57, 8), "03/05/25");
   EXPECT_EQ(Squeezed(row.substr(66)), " 200.00 15.00 13.00 228.00 0.00 228.00") << row;
-  EXPECT_EQ(Cell(RowOf(headers, "1002", 13), 35, 22), "Birch Builders Supply") << "cut to its column";
+  // 1002's name is longer than its column: the column says so (never cut
+  // without a mark), and the note under the report tells why.
+  EXPECT_EQ(Cell(RowOf(headers, "1002", 13), 35, 22), std::string(21, '*'));
   EXPECT_EQ(Cell(RowOf(headers, "1003", 13), 0, 5), "Ret");
 
   // Subtotals by type within department, then by department; a return
@@ -149,7 +152,7 @@ TEST_F(BiPoJournalTest, TheBillingJournalPrintsThePeriodsUnpostedDocumentsWithTh
   EXPECT_EQ(SqueezedLines(headers, "Inv OF 1001"),
             (std::vector<std::string>{
                 "Inv OF 1001 C100 Alder Hardware 03/05/25 200.00 15.00 13.00 228.00 0.00 228.00",
-                "Inv OF 1002 C200 Birch Builders Supply 03/07/25 189.00 0.00 12.29 201.29 50.00 151.29",
+                "Inv OF 1002 C200 ********************* 03/07/25 189.00 0.00 12.29 201.29 50.00 151.29",
                 "Invoices subtotal 389.00 15.00 25.29 429.29 50.00 379.29",
                 "Ret OF 1003 C100 Alder Hardware 03/10/25 100.00 0.00 6.50 106.50 20.00 86.50",
                 "Returns subtotal -100.00 0.00 -6.50 -106.50 20.00 -86.50",
@@ -184,6 +187,8 @@ TEST_F(BiPoJournalTest, TheBillingJournalPrintsThePeriodsUnpostedDocumentsWithTh
                 "Service total 100.00",
                 "Dept. total 122.50",
                 "Grand total 411.50",
+                "* 1 amount is too wide for its column and shows as ****; the report written to an HTML file "
+                "shows it whole.",
             }))
       << items;
 
@@ -398,6 +403,52 @@ TEST_F(BiPoJournalTest, AnItemNotOnFileIsNamedOnItsRowAndToldInJournalModeOnly) 
     EXPECT_EQ(told, std::vector<int>{c.message}) << journal;
     EXPECT_NE(journal.find(c.told), std::string::npos) << journal;
   }
+}
+
+// The item section's headings each stand apart over their own column:
+// the price heading fills its field, so the average's heading keeps two
+// blanks before it, and each ends over the right of its own field.
+TEST_F(BiPoJournalTest, TheItemHeadingsStandApartOverTheirColumns) {
+  LoadFixture();
+  const struct {
+    int commandId;
+    const char* price;
+  } cases[] = {{kBilling, "Sales Price"}, {kPurchasing, "Last P.Price"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.price);
+    const std::vector<std::string> pages = ReportPages(RunJournal(c.commandId, "F10"));
+    ASSERT_GE(pages.size(), 2u);
+    const std::string heading = LineWith(pages[1], "Avg./Unit");
+    const std::size_t average = heading.find("Avg./Unit"), price = heading.find(c.price);
+    ASSERT_NE(std::string::npos, price) << heading;
+    const std::size_t averageEnd = average + std::string("Avg./Unit").size();
+    EXPECT_GE(price, averageEnd + 2) << "two blanks at least between them:\n" << heading;
+    EXPECT_GT(averageEnd, 101u) << heading;   // over the average's field, 101 to 111
+    EXPECT_LE(averageEnd, 112u) << heading;
+    EXPECT_EQ(113u, price) << heading;        // the price's field begins at 113
+  }
+}
+
+// A name is never cut without a mark: longer than its column on the page
+// of fixed width, the column says so; the HTML file shows it whole.
+TEST_F(BiPoJournalTest, ANameLongerThanItsColumnIsNeverCutSilently) {
+  const std::string longName = "Birchwood Builders Supply Cooperative";  // 37 characters
+  StartFolderSet(dir_.c_str());  // the file saved from the preview goes there
+  LoadFixture({{"billing_headers",
+                Json::array({BillingDocument('I', "      1010", "C100", "OF", "2025-03-14", 40.0, longName.c_str())})},
+               {"billing_lines", Json::array({BillingLine('I', "      1010", 1, "PAP-500", "OF", 40.0, 1.0)})}});
+  // F10 runs it; Enter answers the product not on file; F8 saves as HTML.
+  const std::string transcript = RunJournal(kBilling, "F10 Enter F8 \"names\" Enter Esc");
+  StartFolderSet("");
+  const std::vector<std::string> pages = ReportPages(transcript);
+  ASSERT_GE(pages.size(), 2u) << transcript;
+  const std::string row = RowOf(pages[0], "1010", 13);
+  EXPECT_EQ(Cell(row, 35, 21), std::string(21, '*')) << row;
+  EXPECT_EQ(std::string::npos, transcript.find(longName.substr(0, 21) + " ")) << "cut without a mark";
+  EXPECT_NE(std::string::npos, transcript.find("too wide for")) << transcript;
+  EXPECT_EQ(Cell(RowOf(pages[0], "1001", 13), 35, 21), "Alder Hardware") << "a name that fits is printed";
+  const std::string saved = qxtest::ReadAll(dir_ + "/names.htm");
+  EXPECT_NE(std::string::npos, saved.find(longName)) << saved;
 }
 
 // --- Nothing to print, Esc ----------------------------------------------------------------

@@ -241,7 +241,7 @@ struct LedgerCase {
   std::set<std::string> marked;          // headers newly marked posted
   std::set<std::string> openItems;       // open items marked posted
   std::map<std::string, double> lines;   // the run's G/L transaction
-  std::string controlAccount;            // holds the sum of the balances
+  qxtest::BooksRules books;              // the ledger's control account: the interface names none
 };
 
 const LedgerCase kLedgerCases[] = {
@@ -264,7 +264,7 @@ const LedgerCase kLedgerCases[] = {
      {"101", "102", "103", "104", "105"},
      {{"1100 D", 525.00}, {"1100 C", 250.00}, {"4010 C", 580.00}, {"1010 D", 276.00}, {"4050 D", 54.00},
       {"4020 C", 25.00}},
-     "1100"},
+     {.everyTransaction = true, .trialBalance = false, .receivables = {"1100"}}},
     {"payables",
      kPayables,
      "F10 Left Enter Enter",
@@ -280,7 +280,7 @@ const LedgerCase kLedgerCases[] = {
      {"2001", "2002", "2003", "2004"},
      {"201", "202", "203"},
      {{"5010 D", 2500.00}, {"2010 C", 2500.00}, {"2010 D", 340.00}, {"1020 C", 300.00}, {"6010 C", 40.00}},
-     "2010"},
+     {.everyTransaction = true, .trialBalance = false, .payables = {"2010"}}},
 };
 
 TEST_F(ArApPostingTest, TheAccountantsCheck) {
@@ -296,10 +296,11 @@ TEST_F(ArApPostingTest, TheAccountantsCheck) {
     ExpectMoves(c.moves, balances, Balances());
     EXPECT_NE(std::string::npos, t.find(c.summary)) << t;
     for (const auto& [code, want] : c.parties) ExpectParty(code, want, PartyOf(Parties(f).at(code)));
-    double owed = 0;
-    for (const auto& [code, r] : Parties(f)) owed += r.balance;
-    EXPECT_NEAR(Account(c.controlAccount).currentBalance, owed, 0.001)
-        << "the control account holds what the accounts owe";
+    // The control account holds what the accounts owe, and the G/L
+    // transactions balance (the one checker of the books; the small chart
+    // holds only the accounts the run touches: no trial balance).
+    const qxtest::BooksReport books = CheckBooks(c.books);
+    EXPECT_TRUE(books.hold) << books.report;
 
     // The run's G/L transaction: one, numbered from the journal's sequence,
     // posted, dated the posting date, its lines summed per account.

@@ -40,7 +40,7 @@ TEST(AssemblyPostingProgramTest, F10PostsThePeriodUnderTheTypedReference) {
       << problem.Text();
 
   const qxtest::Run run = qxtest::RunProgram({tree.Qxa15(), company.string(), "/cmd:326"},
-                                             "Enter Tab \"MARCH RUN\" F10 Enter",
+                                             "Tab \"MARCH RUN\" F10 Enter",
                                              {"XDG_CONFIG_HOME=" + (dir / "config").string(), "QX_TODAY=2025-03-15"},
                                              dir.path());
   EXPECT_EQ(0, run.status) << run.errors << run.transcript;

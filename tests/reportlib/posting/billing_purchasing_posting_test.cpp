@@ -138,35 +138,23 @@ class BiPoPostingTest : public posttest::PostingTest {
   }
   fixture::CompanyImage Books() { return Snapshot(kBooks); }
 
-  // The accountant's invariants: every G/L transaction balances; the
-  // receivables, payables and inventory control accounts of the account
-  // interface hold what the customers, vendors and products hold; and what
-  // each customer owes and each vendor is owed is what its posted open
-  // invoices add up to.
+  // The accountant's invariants, from the one checker of the books
+  // (qxtest/books.h): every G/L transaction balances, the postings' unposted
+  // ones too; the receivables, payables and inventory control accounts of
+  // the account interface hold what the customers, vendors and
+  // stock-carrying products hold (the small chart holds only the accounts
+  // the postings touch: no trial balance).  And what each customer owes and
+  // each vendor is owed is what its posted open invoices add up to.
   void ExpectInvariants() {
-    std::map<std::string, double> net;  // per transaction, debits less credits
-    for (const GLLine& l : All<GLLine>(records::kFileGLLines))
-      net[Text(l.journalCode) + " " + Text(l.transactionNumber)] += l.IsDebit() ? l.amount : -l.amount;
-    for (const auto& [tran, n] : net) EXPECT_NEAR(0, n, 0.001) << "G/L transaction " << tran << " balances";
-    records::InterfaceRecord iface{};
-    ASSERT_EQ(0, SettingsRecordRead(kSettingsRead, 0, sizeof iface, "0Interface", &iface));
-    const auto balances = Balances();
-    double stock = 0;
-    for (const auto& [code, p] : Products())
-      if (p.CarriesStock()) stock += p.valueOnHand;
-    EXPECT_NEAR(stock, balances.at(Text(iface.inventoryAccount)), 0.001) << "inventory";
-    for (const auto& [parties, items, control] :
-         {std::tuple{records::kFileCustomers, records::kFileReceivablesOpenInvoices, Text(iface.receivablesAccount)},
-          std::tuple{records::kFileVendors, records::kFilePayablesOpenInvoices, Text(iface.payablesAccount)}}) {
+    const qxtest::BooksReport books = CheckBooks({.everyTransaction = true, .trialBalance = false});
+    EXPECT_TRUE(books.hold) << books.report;
+    for (const auto& [parties, items] : {std::pair{records::kFileCustomers, records::kFileReceivablesOpenInvoices},
+                                         std::pair{records::kFileVendors, records::kFilePayablesOpenInvoices}}) {
       std::map<std::string, double> open;
       for (const auto& [item, o] : OpenItems(items))
         if (AgingIsPosted(o)) open[Text(o.code)] += AgingLineEffect(items, o);
-      double total = 0;
-      for (const auto& [code, p] : Parties(parties)) {
-        total += p.balance;
+      for (const auto& [code, p] : Parties(parties))
         EXPECT_NEAR(open[code], p.balance, 0.001) << code << ": its posted open invoices";
-      }
-      EXPECT_NEAR(total, balances.at(control), 0.001) << "control account " << control;
     }
   }
 };

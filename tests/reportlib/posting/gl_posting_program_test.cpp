@@ -31,11 +31,11 @@ TEST(GLPostingProgramTest, F9DetoursThroughBackupRestoreAndComesBackWithTheDate)
                                    fixture::WriteOptions{true}, &problem))
       << problem.Text();
 
-  // The company opened; the date 04/10/25 typed, F9; 602's message read;
+  // The company named opens; the date 04/10/25 typed, F9; 602's message read;
   // back on the screen, F10 posts April; the summary read.  The script then
   // runs out and the program ends as if its window were closed.
   const qxtest::Run run = qxtest::RunProgram(
-      {tree.Qxa15(), company.string(), "/cmd:320"}, "Enter \"041025\" F9 Enter F10 Enter",
+      {tree.Qxa15(), company.string(), "/cmd:320"}, "\"041025\" F9 Enter F10 Enter",
       {"XDG_CONFIG_HOME=" + (dir / "config").string(), "QX_TODAY=2025-03-15"}, dir.path());
   EXPECT_EQ(0, run.status) << run.errors << run.transcript;
   const std::string& t = run.transcript;

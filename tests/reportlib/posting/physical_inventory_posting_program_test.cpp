@@ -30,9 +30,9 @@ TEST(PhysicalInventoryPostingProgramTest, TheCountsPostFromTheMenuCommand) {
                                    fixture::WriteOptions{true}, &problem))
       << problem.Text();
 
-  // The company opened; a reference typed; F10 posts; the summary read.
+  // The company named opens; a reference typed; F10 posts; the summary read.
   const qxtest::Run run = qxtest::RunProgram(
-      {tree.Qxa15(), company.string(), "/cmd:327"}, "Enter Tab \"COUNT-MAR\" F10 Enter",
+      {tree.Qxa15(), company.string(), "/cmd:327"}, "Tab \"COUNT-MAR\" F10 Enter",
       {"XDG_CONFIG_HOME=" + (dir / "config").string(), "QX_TODAY=2025-03-15"}, dir.path());
   EXPECT_EQ(0, run.status) << run.errors << run.transcript;
   EXPECT_NE(std::string::npos, run.transcript.find("form start: Physical Inventory Posting")) << run.transcript;

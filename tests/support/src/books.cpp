@@ -9,9 +9,23 @@
 
 namespace qxtest {
 
-BooksReport CheckBooksDump(const std::filesystem::path& dumpFile) {
-  const std::string command =
-      "python3 '" + SourceDir() + "/tests/support/books_invariants.py' '" + dumpFile.string() + "' 2>&1";
+namespace {
+
+std::string Joined(const std::vector<std::string>& codes) {
+  std::string out;
+  for (const std::string& code : codes) out += (out.empty() ? "" : ",") + code;
+  return out;
+}
+
+}  // namespace
+
+BooksReport CheckBooksDump(const std::filesystem::path& dumpFile, const BooksRules& rules) {
+  std::string command = "python3 '" + SourceDir() + "/tests/support/books_invariants.py'";
+  if (rules.everyTransaction) command += " --every-transaction";
+  if (!rules.trialBalance) command += " --without-trial-balance";
+  if (!rules.receivables.empty()) command += " --receivables '" + Joined(rules.receivables) + "'";
+  if (!rules.payables.empty()) command += " --payables '" + Joined(rules.payables) + "'";
+  command += " '" + dumpFile.string() + "' 2>&1";
   BooksReport out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {

@@ -356,10 +356,12 @@ int GLPostCheckRegister(BtrvHandle headers, BtrvHandle sequences, std::int32_t p
 // transaction's lines: the account of its first credit line, and the credits
 // to that account less the debits to it.  They go into checkHeader->holdText
 // (the account) and checkHeader->amount; a transaction without a credit line
-// leaves the account blank (nothing is registered).  A record-manager error
-// is shown and stops.  Returns the work result.
+// leaves the account blank (nothing is registered).  Given the chart
+// (`accounts`), comment lines are passed over, as the posting passes them:
+// a note on the credit side is no bank.  A record-manager error is shown and
+// stops.  Returns the work result.
 int GLPostDetail(BtrvHandle lines, records::TagGLHeader* checkHeader, const records::TagGLHeader* header,
-                 TagPostWork* work);
+                 TagPostWork* work, BtrvHandle accounts = 0);
 
 // The check register (file 14), opened by the object itself on first use
 // and closed by its destructor.  Its writes belong to the posting unit that

@@ -560,6 +560,31 @@ TEST_F(PostingServicesTest, ACheckReachesTheRegisterOnce) {
   }
 }
 
+// A note written on the credit side before the bank's line is no bank: the
+// check is registered under the bank its first ledger line credits, for the
+// amount that bank gives.
+TEST_F(PostingServicesTest, ACommentLineIsNoCheckBank) {
+  FileSetClose(&files_);
+  fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+  for (auto& l : ledger["files"]["gl_lines"])
+    if (l["journalCode"] == "CK" && l["lineNumber"] == 2) l["lineNumber"] = 3;
+  ledger["files"]["gl_lines"].push_back({{"journalCode", "CK"}, {"transactionNumber", "      2001"},
+                                         {"lineNumber", 2}, {"account", "CMEMO"},
+                                         {"description", "Paid early"}, {"side", "C"},
+                                         {"amount", 12.00}, {"date", "2025-03-10"}});
+  LoadCompany(ledger);
+  Open();
+  const TagGLHeader h = Read("CK", "2001");
+  TagGLHeader check{};
+  TagPostWork work{};
+  PostRunStart();
+  ASSERT_EQ(0, GLPostCheckRegister(H(27), H(23), period_.endDate, &check, &h, &work));
+  ASSERT_EQ(0, GLPostDetail(H(26), &check, &h, &work, H(1)));
+  EXPECT_STREQ("1020", check.holdText);
+  EXPECT_DOUBLE_EQ(75.25, check.amount);
+  CommandFinish();
+}
+
 TEST_F(PostingServicesTest, ThePreCheckAsksAboutEachProblem) {
   Open();
   TagPostWork work{};

@@ -333,11 +333,14 @@ TEST_F(ListingTest, EveryValueStandsWholeInItsOwnColumn) {
   }
 }
 
-// A department, a warehouse and a bin shorter than their columns begin
-// under their headings, "Dept.", "WHC" and "Bin", as the other texts do.
+// A text shorter than its column stands under its heading.  The number,
+// the description and the vendor begin under theirs; the department, the
+// warehouse and the bin are printed at the right of their fields, and their
+// headings stand over the right of the same fields, so those values end
+// under their headings instead.
 TEST_F(ListingTest, ShortTextsStandUnderTheirHeadings) {
-  Add("products",
-      Product("SHORT-1", "Short texts", Json{{"bin", "D-01"}, {"department", "JN"}, {"warehouse", "MA"}}));
+  Add("products", Product("SHORT-1", "Short texts",
+                          Json{{"bin", "D-01"}, {"department", "JN"}, {"warehouse", "MA"}, {"vendor", "V7"}}));
   Run run;
   const Report r = RunReport("input='default'", &run);
   const int line = r.Find("SHORT-1");
@@ -348,13 +351,23 @@ TEST_F(ListingTest, ShortTextsStandUnderTheirHeadings) {
     int headingRow, line;  // the heading's row and the product's line it heads
     const char* heading;
     const char* value;
-  } cells[] = {{0, 0, "Dept.", "JN"}, {1, 0, "WHC", "MA "}, {1, 1, "Bin", "D-01"}};
+    bool right;  // the value ends under its heading's end, else begins under its start
+  } cells[] = {
+      {0, 0, "Inventory", "SHORT-1", false}, {0, 0, "Description", "Short texts", false},
+      {1, 1, "Vendor", "V7", false},         {0, 0, "Dept.", "JN", true},
+      {1, 0, "WHC", "MA", true},             {1, 1, "Bin", "D-01", true},
+  };
   for (const auto& c : cells) {
     const std::string& head = r.lines[static_cast<std::size_t>(heading + c.headingRow)];
     const std::string& row = r.lines[static_cast<std::size_t>(line + c.line)];
-    const std::size_t x = head.find(c.heading);
+    std::size_t x = head.find(c.heading);
     ASSERT_NE(std::string::npos, x) << head;
-    EXPECT_EQ(x, row.find(c.value)) << c.value << " under " << c.heading << ":\n" << head << "\n" << row;
+    if (c.right) x += std::strlen(c.heading) - std::strlen(c.value);
+    // The value as a word of its own: blanks or the line's ends around it.
+    const std::string padded = " " + row + " ";
+    const std::size_t at = padded.find(std::string(" ") + c.value + " ");
+    ASSERT_NE(std::string::npos, at) << c.value << "\n" << row;
+    EXPECT_EQ(x, at) << c.value << " under " << c.heading << ":\n" << head << "\n" << row;
   }
 }
 

@@ -122,9 +122,9 @@ class CompanyTest : public ::testing::Test {
 
   // The accountant's invariants over the company as stored (qxtest/books.h):
   // every posted G/L transaction balanced, the trial balance, the control
-  // accounts equal to their subledgers.  Take it when no unit holds a
-  // transaction open.
-  BooksReport CheckBooks() {
+  // accounts equal to their subledgers, and what `rules` adds or leaves out.
+  // Take it when no unit holds a transaction open.
+  BooksReport CheckBooks(const BooksRules& rules = {}) {
     const std::string dump = File("books.json");
     {
       std::ofstream out(dump);
@@ -134,7 +134,7 @@ class CompanyTest : public ::testing::Test {
                                       records::kFileProducts}),
                             out);
     }
-    return CheckBooksDump(dump);
+    return CheckBooksDump(dump, rules);
   }
 
   // --- Scripted runs --------------------------------------------------------------

@@ -3,7 +3,8 @@
 // as it was or as the whole run leaves it.
 //
 // Header only: a test that includes it links the base library (QxaBase), the
-// screen library (ravadodo) and the record-manager client (btrvc).
+// screen library (ravadodo), the record-manager client (btrvc) and the
+// fixture library (qxfixture).
 #pragma once
 
 #include <signal.h>
@@ -12,14 +13,16 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "btrvc.h"
+#include "fixture/company.h"
 #include "qxabase.h"
 #include "qxtest/scripted_screen.h"
 #include "ravadodo.h"
@@ -33,11 +36,27 @@ struct ChildRun {
   bool killed;
 };
 
+// Fails the test for each discrepancy the consistency check (qxdump --check)
+// finds in the company folder `folder`: a run, killed or not, may leave the
+// books without its work, never with keys, records and layouts that
+// disagree.
+inline void ExpectSoundStore(const std::string& folder) {
+  std::vector<std::string> found;
+  fixture::Problem problem;
+  if (!fixture::CheckCompany(folder, &found, &problem)) {
+    ADD_FAILURE() << "the company cannot be checked: " << problem.Text();
+    return;
+  }
+  for (const std::string& line : found) ADD_FAILURE() << "the consistency check found: " << line;
+}
+
 // Runs `run()` as command `commandId` in a child process on the key script
 // `keys` (its transcript written to `transcriptPath`), today `today`, and
 // kills the child `killAfter` microseconds after the command starts (never
 // when negative).  The child shares no record-manager connection with this
-// process.  {0, false} when the child could not be started.
+// process.  The company folder of the application block is checked once
+// the child has ended (ExpectSoundStore).  {0, false} when the child could
+// not be started.
 template <class Unit>
 ChildRun RunKilledChild(int commandId, const std::string& keys, const std::string& transcriptPath, long killAfter,
                         Unit run, std::int32_t today = TestToday()) {
@@ -68,6 +87,8 @@ ChildRun RunKilledChild(int commandId, const std::string& keys, const std::strin
   int status = 0;
   waitpid(child, &status, 0);
   const auto ran = std::chrono::steady_clock::now() - start;
+  const char* company = SharedAppBlockGet()->companyPath;
+  ExpectSoundStore(std::string(company, strnlen(company, sizeof SharedAppBlockGet()->companyPath)));
   return {static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(ran).count()), WIFSIGNALED(status)};
 }
 

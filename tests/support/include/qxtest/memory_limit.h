@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+#include "qxtest/sanitizer.h"
+
 namespace qxtest {
 
 // The process's address space now, in bytes (/proc/self/statm).
