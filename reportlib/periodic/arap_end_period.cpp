@@ -571,16 +571,24 @@ Failure AccountClose::CarryForward(double net) {
   // put back for whoever reads on.
   const int savedKey = BtrvGetKey(run_.lines);
   unsigned char place[4];
-  const bool hadPlace = BtrvPosition(kOpGetDirect, run_.lines, place) == kStatusOk;
+  // Without a current record (8) there is no place to keep; any other
+  // failure would leave the walk on the line added here.
+  const int placeStatus = BtrvPosition(kOpGetDirect, run_.lines, place);
+  if (placeStatus != kStatusOk && placeStatus != kStatusInvalidPositioning) return Fail(placeStatus, kOpGetDirect);
+  const bool hadPlace = placeStatus == kStatusOk;
   // A key the file always has: a bad handle fails the next read as well.
   (void)BtrvSetKey(run_.lines, kItemNumberKey, -1);
   const int written = RecPayTranWrite(kOpInsert, run_.settings, run_.lines, ledger_.lineFile, &carried,
                                       run_.oiHeader);
   // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
   if (savedKey >= 0) (void)BtrvSetKey(run_.lines, savedKey, -1);
-  // Putting the caller's place back: a lost place fails the caller's next read.
-  if (hadPlace) (void)BtrvPosition(0, run_.lines, place);
-  return written == kStatusOk ? Failure{} : Fail(written, kOpInsert);
+  if (written != kStatusOk) return Fail(written, kOpInsert);
+  // The walk goes on from its place: one not put back stops the close.
+  if (hadPlace) {
+    if (const int restored = BtrvPosition(0, run_.lines, place); restored != kStatusOk)
+      return Fail(restored, kOpGetDirect);
+  }
+  return Failure{};
 }
 
 }  // namespace

@@ -275,8 +275,10 @@ bool CBaseCheckReg::UpdateFromGLTran(const TagGLHeader* checkHeader) {
         return result_ == kStatusOk;
       }
       if (checkSide && stored.IsOpen() && !openFound) {
-        openFound = BtrvPosition(kOpGetDirect, handle_, openPlace) == kStatusOk;
-        if (!openFound) break;
+        // Without its place the open check could not be marked: entering
+        // the check anew would register it twice.
+        if (status = BtrvPosition(kOpGetDirect, handle_, openPlace); status != kStatusOk) break;
+        openFound = true;
       }
       op = kOpGetNext;
       status = BtrvGetOp(op, handle_, key.data(), &stored, sizeof stored);

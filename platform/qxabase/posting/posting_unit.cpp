@@ -198,12 +198,16 @@ HeaderTexts TextsOf(const records::TagGLHeader& header) {
 }
 
 KeyLookup::KeyLookup(BtrvHandle handle) : handle_(handle), savedKey_(BtrvGetKey(handle)) {
-  hadPlace_ = BtrvPosition(kOpGetDirect, handle_, position_) == kStatusOk;
+  placeStatus_ = BtrvPosition(kOpGetDirect, handle_, position_);
+  hadPlace_ = placeStatus_ == kStatusOk;
 }
 
 KeyLookup::~KeyLookup() { Restore(); }
 
 int KeyLookup::Find(const std::string& key, void* record, unsigned length) {
+  // A place that could not be kept (other than none at all, 8) would leave
+  // the caller's walk on the record found here: the lookup is refused.
+  if (placeStatus_ != kStatusOk && placeStatus_ != kStatusInvalidPositioning) return placeStatus_;
   // A key the file always has: a bad handle fails the next read as well.
   if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
   std::string buffer = key;
@@ -218,7 +222,8 @@ void KeyLookup::Restore() {
   if (savedKey_ >= 0 && BtrvGetKey(handle_) != savedKey_) (void)BtrvSetKey(handle_, savedKey_, -1);
   // The place is gone when the record it named was deleted meanwhile; the
   // walk then goes on from the record just used, as the record manager does.
-  // Putting the caller's place back: a lost place fails the caller's next read.
+  // A destructor has no way to report; that is the only loss a place taken
+  // just now on this handle can meet.
   if (hadPlace_) (void)BtrvPosition(0, handle_, position_);
 }
 

@@ -678,6 +678,40 @@ TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
   }
 }
 
+// An open check whose place in the register cannot be taken is not
+// entered beside itself: the check is refused with the status, and the
+// register stays as it was for the next run to mark.
+TEST_F(PostingServicesTest, AnOpenCheckWhosePlaceIsLostIsNotEnteredTwice) {
+  const RegisterEntry open{'C', "CD 55", 'N', 75.25};
+  fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+  ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
+                                               {"transactionNumber", open.transaction},
+                                               {"entrySide", std::string(1, open.side)},
+                                               {"state", std::string(1, open.state)},
+                                               {"amount", open.amount},
+                                               {"date", "2025-03-08"}});
+  LoadCompany(ledger);
+  Open();
+  const TagGLHeader h = Read("CK", "2001");
+  TagGLHeader check{};
+  TagPostWork work{};
+  PostRunStart();
+  ASSERT_EQ(0, GLPostCheckRegister(H(27), H(23), period_.endDate, &check, &h, &work));
+  ASSERT_EQ(0, GLPostDetail(H(26), &check, &h, &work));
+  ASSERT_EQ(0, BtrvTestSwitch("fail=22:check_register:1:2"));
+  {
+    CBaseCheckReg reg;
+    EXPECT_FALSE(reg.UpdateFromGLTran(&check));
+    EXPECT_EQ(kStatusIoError, reg.GetResult());
+  }
+  (void)BtrvTestSwitch("");
+  CommandFinish();
+  std::vector<RegisterEntry> after;
+  for (const auto& e : All<records::TagCheckRegister>(records::kFileCheckRegister))
+    after.push_back({e.entrySide, std::string(records::Trimmed(e.transactionNumber)), e.state, e.amount});
+  EXPECT_EQ(std::vector<RegisterEntry>{open}, after);
+}
+
 TEST_F(PostingServicesTest, LedgerOptionsTakeTheStoredRecordOrTheDefaults) {
   EXPECT_EQ(0, PostLedgerOption(kLedgerGeneral));
   EXPECT_EQ(1, LedgerCheckFlag(kLedgerGeneral));
