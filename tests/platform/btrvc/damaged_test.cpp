@@ -216,7 +216,7 @@ TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
     BtrvHandle h = 0;
     ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
     ASSERT_EQ(Insert(h, Person(1, "Stored", 1)), 0);
-    BtrvReset();
+    (void)BtrvReset();
     RawSql(dir.path(), "PRAGMA user_version=" + std::to_string(c.stored));
 
     EXPECT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), c.status);
@@ -226,7 +226,7 @@ TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
       EXPECT_EQ(NameOf(r.record), "Stored");
     }
     EXPECT_EQ(BtrvFileExists(path.c_str()), c.status);
-    BtrvReset();
+    (void)BtrvReset();
     EXPECT_EQ(StoredVersion(dir.path()), c.after);
   }
 }
