@@ -575,7 +575,8 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
   const SortField& sortField = kSortFields[run.sort.choice - 1];
   const bool indexed = TempIndexCreate(records::kFileInventoryTransactions, handle, sortField.dictField, -1, -1) == 0;
   ScopeExit dropIndex([&] {
-    if (indexed) TempIndexDrop(records::kFileInventoryTransactions, handle);
+    // The sort index dies with the handle's close as well: a failed drop loses nothing.
+    if (indexed) (void)TempIndexDrop(records::kFileInventoryTransactions, handle);
   });
   if (!indexed) return;
   ReportSelectionSet(&run.report, run.row);

@@ -429,11 +429,11 @@ int BuildJournalContext(JournalContext* context, void* record, int commandId, Bt
   }
   // A company without one of these records works with zeros; the reads have
   // said what else went wrong.
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->interfaceSettings, "0Interface",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->interfaceSettings, "0Interface",
                      &context->interfaceSettings);
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->transInfo, "0TransInfo",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->transInfo, "0TransInfo",
                      &context->transInfo);
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->periods, "0Periods",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->periods, "0Periods",
                      &context->periods);
   context->transInfoEntry = &context->transInfo.entries[commandId == 305 ? records::TransInfoRecord::kBillingJournalEntry
                                                                          : records::TransInfoRecord::kOtherJournalEntry];
@@ -744,14 +744,17 @@ bool AccountCodeMissing(const char* code, BtrvHandle accountHandle) {
   const int keptKey = table.GetDefaults();
   std::uint32_t position = 0;
   const bool placed = table.Position(kOpGetDirect, &position) == kStatusOk;
-  table.OverRideDef(0, -1);
+  // A key the file always has: a bad handle fails the read below as well.
+  (void)table.OverRideDef(0, -1);
   char key[255] = {};
   std::memcpy(key, code, strnlen(code, sizeof records::GLAccount::code));
   StrPad(key, sizeof records::GLAccount::code);
   records::GLAccount account{};
   const int status = table.Read(kOpGetEqual, key, &account, sizeof account);
-  if (keptKey >= 0) table.OverRideDef(keptKey, -1);
-  if (placed) table.Position(0, &position);
+  // Putting the caller's key and place back: both were taken just now on
+  // this handle, and a lookup deletes nothing that could take the place away.
+  if (keptKey >= 0) (void)table.OverRideDef(keptKey, -1);
+  if (placed) (void)table.Position(0, &position);
   return status == kStatusEndOfFile || status == kStatusKeyNotFound;
 }
 

@@ -303,8 +303,8 @@ int SaveKey(Form* form, KeyCode) {
   }
   run.account = changed;
   CommandDone();
-  // Back on the account, for the search list's place.
-  // Putting the caller's place back: a lost place fails the caller's next read.
+  // Back on the account, for the search list's place.  The budget is saved
+  // whatever this answers: a place not put back only starts the list elsewhere.
   (void)BtrvPosition(0, run.accounts, &position);
   return 1;
 }

@@ -466,7 +466,7 @@ int RunGLYearClose() {
   YearCloseRun run;
   const int mode = periodic::PostingOpenMode();
   // Zero-filled when the company has none: the close then asks for the account.
-  SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
+  (void)SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
 
   FormDef definition;
   if (FormDefLoad(&definition, kFormDefinition) != 0) return 0;

@@ -188,7 +188,8 @@ struct PriceRun {
   bool StillShown(Form* line) const;
 
   void DropIndex() {
-    if (indexMade) TempIndexDrop(kFile, handle);
+    // The sort index dies with the handle's close as well: a failed drop loses nothing.
+    if (indexMade) (void)TempIndexDrop(kFile, handle);
     indexMade = false;
   }
 };

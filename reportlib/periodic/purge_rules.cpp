@@ -271,7 +271,8 @@ int RemovedNotes::Settle(std::size_t batch) {
     return KeepNamed<records::NoteRecord>(records::kFileNotes, &records::NoteRecord::noteFile, &waiting);
   }();
   if (status != kOk) return status;
-  for (const auto& [path, name] : waiting) NoteFileDelete(name.data(), name.size());
+  // A note file left behind is named by no note record any more: nothing reads it.
+  for (const auto& [path, name] : waiting) (void)NoteFileDelete(name.data(), name.size());
   return kOk;
 }
 

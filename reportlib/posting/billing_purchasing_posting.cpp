@@ -519,7 +519,9 @@ bool PurgeWarningAccepted() {
   bool goOn = known;
   if (!known) {
     goOn = PromptAsk(kMsgPurgeWarning, &answer) == 0;
-    if (goOn && answer.remember && store != nullptr) PromptAnswerSet(kPromptProgram, kPromptPurge, store, &answer);
+    // An answer that could not be kept is only asked for again next time.
+    if (goOn && answer.remember && store != nullptr)
+      (void)PromptAnswerSet(kPromptProgram, kPromptPurge, store, &answer);
   }
   BtrvStoreClose(store);
   BtrvStoreFree(store);

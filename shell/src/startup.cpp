@@ -143,7 +143,8 @@ int StartUp(Toolbar* toolbar) {
   AppPathsSet(app->programFolder, app->companyPath, app->baseDataFolder);
   LinkFileOpen(kLinkFileName);
   InitFormPaths();
-  RecordManagerPathsSet();
+  // The paths block is always given: the record manager answers 0.
+  (void)RecordManagerPathsSet();
 
   if (!CommandLinePath().empty()) {
     int error = 0, status = 0;
@@ -369,9 +370,11 @@ void CloseFramework() {
 
 void InitFormPaths() {
   const char* folder = SharedAppBlockGet()->baseDataFolder;
-  BaseFileMake(FilePathGet(kFileBaseConvert));
-  BaseFilesOpenPair(folder, FileTableName(kFileBaseFirst), FileTableName(kFileBaseFirst + 1));
-  BaseFilesOpenTriple(folder, FileTableName(kFileBaseFirst + 2), FileTableName(kFileBaseFirst + 3),
+  // The base files are held open for the forms; start-up goes on without one
+  // that cannot be made or opened, as an installation that lacks them runs.
+  (void)BaseFileMake(FilePathGet(kFileBaseConvert));
+  (void)BaseFilesOpenPair(folder, FileTableName(kFileBaseFirst), FileTableName(kFileBaseFirst + 1));
+  (void)BaseFilesOpenTriple(folder, FileTableName(kFileBaseFirst + 2), FileTableName(kFileBaseFirst + 3),
                       FileTableName(kFileBaseLast));
 }
 

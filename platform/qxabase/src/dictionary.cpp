@@ -433,7 +433,8 @@ bool TempFileKeys(const std::string& name, int* keyCount, std::vector<std::uint8
 // --- Temporary sort indexes -------------------------------------------------------------
 
 int TempIndexCreate(int fileNo, BtrvHandle handle, int sortField, int rankField, int thirdField) {
-  TempIndexDrop(fileNo, handle);
+  // An earlier index of the handle, if any, goes first; none there answers a status that does not matter.
+  (void)TempIndexDrop(fileNo, handle);
   const char* table = DictTableOf(fileNo);
   std::vector<const DictFieldDef*> defs;
   for (int f : {sortField, rankField, thirdField}) {

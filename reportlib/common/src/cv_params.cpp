@@ -257,6 +257,7 @@ int CustVendReadNext(CustVendReportParams* params) {
 }
 
 void CustVendRunEnd(CustVendReportParams* params) {
-  if (params->indexMade) TempIndexDrop(params->fileId, params->fileHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (params->indexMade) (void)TempIndexDrop(params->fileId, params->fileHandle);
   params->indexMade = 0;
 }

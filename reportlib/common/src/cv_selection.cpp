@@ -448,7 +448,8 @@ int ReadSelectedCustVend(int op, CustVendOutputParams* p) {
 
 int CloseCustVendSelection(CustVendOutputParams* p) {
   if (p == nullptr) return 0;
-  if (p->indexMade) TempIndexDrop(p->custVendFileNo, p->custVendHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (p->indexMade) (void)TempIndexDrop(p->custVendFileNo, p->custVendHandle);
   p->indexMade = 0;
   if (p->selectionFileUsed) {
     // Closing on the way out: the status that brought us here is the one shown.

@@ -279,7 +279,8 @@ int ReadNextSelectedProduct(ProductReportParams* params) {
 }
 
 void ProductRunEnd(ProductReportParams* params) {
-  if (params->indexBuilt) TempIndexDrop(params->fileId, params->fileHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (params->indexBuilt) (void)TempIndexDrop(params->fileId, params->fileHandle);
   params->indexBuilt = 0;
 }
 
