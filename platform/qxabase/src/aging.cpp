@@ -30,7 +30,8 @@ class HandlePlace {
   ~HandlePlace() {
     // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
     if (key_ >= 0) (void)BtrvSetKey(handle_, key_, -1);
-    // Putting the caller's place back: a lost place fails the caller's next read.
+    // Putting the caller's place back: taken just now on this handle, it is lost only
+    // with its record, and the reads made meanwhile delete nothing.
     if (held_) (void)BtrvPosition(0, handle_, position_);
   }
   HandlePlace(const HandlePlace&) = delete;

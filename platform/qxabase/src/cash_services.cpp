@@ -26,7 +26,8 @@ int CashJournalLineTest(char* account, const records::CashHeader* header, BtrvHa
   const int status = BtrvGetOp(kOpGetEqual, custVendFile, key, &party, sizeof party);
   // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
   if (keptKey >= 0) (void)BtrvSetKey(custVendFile, keptKey, -1);
-  // Putting the caller's place back: a lost place fails the caller's next read.
+  // Putting the caller's place back: taken just now on this handle, it is lost only
+  // with its record, and the reads made meanwhile delete nothing.
   if (placed) (void)BtrvPosition(0, custVendFile, &position);
 
   if (status != kStatusOk) {
