@@ -245,7 +245,8 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int reserv
 // the callers.  Returns 0, or the status with the work record filled
 // (the open-invoice file, `op`).  The write belongs to the posting unit
 // that is open.
-[[nodiscard]] int RecordWriteOp(int op, BtrvHandle handle, records::TagOpenInvoice* line, const records::CustVendRecord* account,
+[[nodiscard]]
+int RecordWriteOp(int op, BtrvHandle handle, records::TagOpenInvoice* line, const records::CustVendRecord* account,
                   const records::TagBiPoHeader* header, TagPostWork* work);
 
 // --- General-ledger transactions -----------------------------------------------------
@@ -261,8 +262,10 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int reserv
 // journal code, offset 0), written into `number` (normally
 // header->transactionNumber).  Returns 0, or the status with the work record
 // filled (file 23).  Both argument orders of the callers are accepted.
-[[nodiscard]] int GLTranHeaderCreate(BtrvHandle sequences, records::TagGLHeader* header, char* number, TagPostWork* work);
-[[nodiscard]] int GLTranHeaderCreate(BtrvHandle sequences, char* number, records::TagGLHeader* header, TagPostWork* work);
+[[nodiscard]]
+int GLTranHeaderCreate(BtrvHandle sequences, records::TagGLHeader* header, char* number, TagPostWork* work);
+[[nodiscard]]
+int GLTranHeaderCreate(BtrvHandle sequences, char* number, records::TagGLHeader* header, TagPostWork* work);
 
 // Inserts the G/L header into file 27.  When its number is taken already
 // (a number typed in entry), the next numbers of the sequence that
@@ -327,7 +330,8 @@ int PostOutOfBalance(double debit, double credit, const records::TagGLHeader* he
 // kept for the callers.  Returns 0, or the status with the work record
 // filled.  The deletes belong to the posting unit that is open (or are a
 // unit of their own).
-[[nodiscard]] int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, const records::AssemblyHeader* header,
+[[nodiscard]]
+int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, const records::AssemblyHeader* header,
                            TagPostWork* work);
 
 // --- General-ledger posting's own steps -------------------------------------------------
@@ -339,7 +343,8 @@ int PostOutOfBalance(double debit, double credit, const records::TagGLHeader* he
 // problem is shown with its transaction and the user chooses: the answer is
 // the work result (1 stop, 2 skip); a record-manager error stops.  Returns
 // the work result (0 when the transaction may be posted).
-[[nodiscard]] int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const records::TagGLHeader* header, TagPostWork* work);
+[[nodiscard]]
+int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const records::TagGLHeader* header, TagPostWork* work);
 
 // First step of posting a check transaction: `checkHeader` becomes the
 // check's description, a copy of `header` dated no later than `periodEnd`;

@@ -40,7 +40,8 @@ struct TagPostWork;
 // on after it; otherwise it is found by key 0.  `work`, `spare` and
 // `reserved` are kept for the callers.  Returns 0, or the failing status.
 // The deletes belong to the transaction the caller has open.
-[[nodiscard]] int SerialRecordRemove(BtrvHandle serials, BtrvHandle movements, const records::SerialNumber* record, void* work,
+[[nodiscard]]
+int SerialRecordRemove(BtrvHandle serials, BtrvHandle movements, const records::SerialNumber* record, void* work,
                        void* spare, int reserved);
 
 // The AutoComplete entries of the company (file 104): texts typed before,

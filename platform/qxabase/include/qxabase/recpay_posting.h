@@ -28,7 +28,8 @@ class QxOIHeader;
 // (file 1); kPostStatusNoPeriod when the period names no entry; or the
 // record-manager status of the failing step, the work record filled.  The
 // write belongs to the posting unit that is open (or is a unit of its own).
-[[nodiscard]] int PostGLLineToAccount(BtrvHandle accounts, const records::GLLine* line, const records::FiscalPeriodInfo* period,
+[[nodiscard]]
+int PostGLLineToAccount(BtrvHandle accounts, const records::GLLine* line, const records::FiscalPeriodInfo* period,
                         TagPostWork* work);
 
 // Removes a receivables (`headerFileNo` 7) or payables (4) transaction: its

@@ -38,7 +38,8 @@ inline constexpr int kSettingsReadLocked = 400;  // get-equal + lock bias (405),
 // lock on every way out.  Returns 0, or the record-manager status after the
 // error box (80 or 84: another user holds or changed the record; nothing
 // was written).
-[[nodiscard]] int SettingsRecordRewrite(BtrvHandle handle, const char* key, int length, void (*change)(void* image, void* context),
+[[nodiscard]]
+int SettingsRecordRewrite(BtrvHandle handle, const char* key, int length, void (*change)(void* image, void* context),
                           void* context);
 
 // SettingsRecordRead(0, 0, length, key, buffer): a settings record of the
