@@ -108,20 +108,20 @@ void BtrvcInsert(benchmark::State& state, const std::string& folder, int count, 
     BtrvHandle h = OpenBtrvc(folder, true);
     char r[kRecord];
     for (int i = 0; i < count; ++i) {
-      if (batch > 1 && i % batch == 0) BtrvTransaction(kOpBeginTransaction);
+      if (batch > 1 && i % batch == 0 && BtrvTransaction(kOpBeginTransaction) != 0) std::abort();
       Fill(i + 1, r);
       if (BtrvWriteOp(kOpInsert, h, nullptr, r, kRecord) != 0) std::abort();
-      if (batch > 1 && (i % batch == batch - 1 || i == count - 1))
-        BtrvTransaction(kOpEndTransaction);
+      if (batch > 1 && (i % batch == batch - 1 || i == count - 1) && BtrvTransaction(kOpEndTransaction) != 0)
+        std::abort();
     }
-    BtrvClose(h);
+    (void)BtrvClose(h);  // every write is committed already: the close has nothing to lose
   }
   state.SetItemsProcessed(count);
 }
 
 void BtrvcWalk(benchmark::State& state, int key) {
   BtrvHandle h = OpenBtrvc(g.btrvc, false);
-  BtrvSetKey(h, key, -1);
+  if (BtrvSetKey(h, key, -1) != 0) std::abort();
   char r[kRecord], k[255];
   long n = 0;
   for (auto _ : state) {
@@ -129,7 +129,7 @@ void BtrvcWalk(benchmark::State& state, int key) {
   }
   if (n != Records()) state.SkipWithError("walk missed records");
   state.SetItemsProcessed(n);
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
 }
 
 void BtrvcLookup(benchmark::State& state) {
@@ -144,7 +144,7 @@ void BtrvcLookup(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(kLookups);
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
 }
 
 // A supplementary index on the last 8 bytes of the record (which every
@@ -164,7 +164,7 @@ void BtrvcRewriteUnderIndex(benchmark::State& state) {
   std::mt19937 random(11);
   char r[kRecord], k[255];
   for (auto _ : state) {
-    BtrvTransaction(kOpBeginTransaction);
+    if (BtrvTransaction(kOpBeginTransaction) != 0) std::abort();
     for (int i = 0; i < kRewrites; ++i) {
       const std::int32_t id = static_cast<std::int32_t>(random() % Records()) + 1;
       std::memcpy(k, &id, 4);
@@ -172,10 +172,10 @@ void BtrvcRewriteUnderIndex(benchmark::State& state) {
       r[kRecord - 1] = static_cast<char>(r[kRecord - 1] + 1);
       if (BtrvWriteOp(kOpUpdate, h, nullptr, r, kRecord) != 0) std::abort();
     }
-    BtrvTransaction(kOpEndTransaction);
+    if (BtrvTransaction(kOpEndTransaction) != 0) std::abort();
   }
   state.SetItemsProcessed(kRewrites);
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
 }
 
 // ---- raw SQLite ----------------------------------------------------------------------------
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
-  BtrvReset();
+  (void)BtrvReset();  // closes every handle; always 0
   std::filesystem::remove_all(g.root);
   return 0;
 }

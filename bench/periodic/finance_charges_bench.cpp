@@ -145,7 +145,7 @@ int ChargeLines() {
   char key[255] = {};
   int n = 0;
   for (int op = kOpGetFirst; BtrvGetOp(op, h, key, &l) == kStatusOk; op = kOpGetNext) n += l.lineType == 'F';
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return n;
 }
 

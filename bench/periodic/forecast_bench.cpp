@@ -91,7 +91,7 @@ int Forecast(Expected expected) {
   int n = 0;
   for (int op = kOpGetFirst; BtrvGetOp(op, h, key, &p) == kStatusOk; op = kOpGetNext)
     if (p.salesUnits[3] == expected(p)) ++n;
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return n;
 }
 

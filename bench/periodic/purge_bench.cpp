@@ -74,7 +74,7 @@ int Left(int fileNo) {
   char key[255] = {};
   int n = 0;
   for (int op = kOpGetFirst; BtrvGetOp(op, h, key, record.data()) == kStatusOk; op = kOpGetNext) ++n;
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return n;
 }
 

@@ -530,7 +530,7 @@ int BenchMain(int argc, char** argv, const char* name, const char* what, std::st
   *root = mkdtemp(pattern.data());
   registerAll();
   RunAndReport(&argc, argv, what);
-  BtrvReset();
+  (void)BtrvReset();  // closes every handle; always 0
   ScreenResetForTest("", nullptr);
   std::filesystem::remove_all(*root);
   return 0;

@@ -199,7 +199,7 @@ double QxaPost(bool purchasing) {
   const int file = purchasing ? records::kFilePurchasingHeaders : records::kFileBillingHeaders;
   const bool open = BtrvOpen(&h, FilePathGet(file), 0, 0) == 0 && BtrvSetKey(h, 4, -1) == 0;
   const int status = open ? BtrvGetOp(kOpGetGreaterOrEqual, h, key, &first) : -1;
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return open && (status == kStatusEndOfFile || (status == kStatusOk && first.postedFlag == 'Y')) ? seconds : -1;
 }
 

@@ -86,7 +86,7 @@ long CountsOnFile() {
   char key[255] = {};
   PhysicalCount c{};
   for (int op = kOpGetFirst; BtrvGetOp(op, h, key, &c) == kStatusOk; op = kOpGetNext) ++n;
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return n;
 }
 

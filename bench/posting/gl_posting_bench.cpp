@@ -121,7 +121,7 @@ double QxaPost(const std::string&, int) {
   char key[255] = {};
   const bool posted = BtrvOpen(&h, FilePathGet(records::kFileGLHeaders), 0, 0) == 0 && BtrvSetKey(h, 1, -1) == 0 &&
                       BtrvGetOp(kOpGetLast, h, key, &last) == 0 && last.postedFlag == 'Y';
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return posted ? seconds : -1;
 }
 

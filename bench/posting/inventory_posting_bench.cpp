@@ -131,7 +131,7 @@ bool AllPosted() {
   char key[255] = {'N'};
   const bool open = BtrvOpen(&h, FilePathGet(records::kFileInventoryTransactions), 0, 0) == 0;
   const int status = open && BtrvSetKey(h, 2, -1) == 0 ? BtrvGetOp(kOpGetGreaterOrEqual, h, key, &t) : -1;
-  BtrvClose(h);
+  (void)BtrvClose(h);  // a handle only read: its close has nothing to lose
   return open && (status == kStatusEndOfFile || (status == kStatusOk && t.postedFlag == 'Y'));
 }
 

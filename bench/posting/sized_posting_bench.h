@@ -81,7 +81,7 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Runs `work` (its seconds, negative on a failure) in a child process that
 // shares no record-manager connection with this one.
 inline ChildResult InChild(const std::function<double()>& work) {
-  BtrvReset();
+  (void)BtrvReset();  // closes every handle; always 0
   std::fflush(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return {};

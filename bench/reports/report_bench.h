@@ -221,7 +221,7 @@ inline int RunReportBenchmarks(int argc, char** argv, bool (*make)(), const Benc
   RatioReporter reporter(rawName);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  BtrvReset();
+  (void)BtrvReset();  // closes every handle; always 0
   // QX_BENCH_KEEP=1 leaves the company and what the runs wrote.
   if (std::getenv("QX_BENCH_KEEP"))
     std::printf("kept in %s\n", folder.root.c_str());
@@ -331,7 +331,7 @@ inline int RunSizedReports(int argc, char** argv, const SizedReports& spec) {
       const std::string name = run.name + "/" + std::to_string(n);
       benchmark::RegisterBenchmark(name.c_str(), [&spec, &run, n](benchmark::State& state) {
         if (current != n) {
-          BtrvReset();
+          (void)BtrvReset();  // closes every handle; always 0
           if (current != 0) SizedFolder().Remove();
           current = 0;
           if (!SizedFolder().Make(spec.prefix.c_str()) || !spec.make(n, SizedFolder())) {
@@ -347,7 +347,7 @@ inline int RunSizedReports(int argc, char** argv, const SizedReports& spec) {
   SizedReporter reporter(spec);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  BtrvReset();
+  (void)BtrvReset();  // closes every handle; always 0
   if (std::getenv("QX_BENCH_KEEP"))
     std::printf("kept in %s\n", SizedFolder().root.c_str());
   else if (current != 0)

@@ -563,10 +563,12 @@ void PrintSummaryLine(ArApJournalRun& run, const std::string& account, const Acc
 // account marks a comment are left out, as posting leaves them out of the
 // ledger.
 void PrintGLSummary(ArApJournalRun& run) {
-  BtrvSetKey(run.headers(), 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.headers(), 0, -1);
   ReportNewPage(&run.report);
   SummaryHeading(run);
-  BtrvSetKey(run.details(), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.details(), 1, -1);
   const records::InterfaceRecord& iface = run.context.interfaceSettings;
   std::string control = Trim(run.ledger.commandId == 302 ? iface.receivablesAccount : iface.payablesAccount);
   PeriodTransactions period(run);

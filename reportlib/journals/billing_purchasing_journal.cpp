@@ -505,7 +505,8 @@ bool ReadHeader(BiPoJournalRun& run, int op) { return journals::ReadJournalHeade
 // early (a user break, a header that could not be marked): the item section
 // is left out.
 bool PrintHeaderSection(BiPoJournalRun& run, ReportRunGuard* guard) {
-  if (run.Listing()) BtrvSetKey(run.headers(), 6, -1);  // department, type, number
+  // A key the file always has: a bad handle fails the next read as well.
+  if (run.Listing()) (void)BtrvSetKey(run.headers(), 6, -1);  // department, type, number
   if (!ReadHeader(run, kOpGetFirst)) {
     CommandDone();
     MsgShow(kMsgNothingSelected, 1);
@@ -706,7 +707,8 @@ void LookUpItem(BiPoJournalRun& run, const BiPoLine& line, ItemGroup* g) {
 // The header a line belongs to, kept while consecutive lines share it.
 class LineHeaders {
  public:
-  explicit LineHeaders(BiPoJournalRun& run) : run_(run) { BtrvSetKey(run.headers(), 0, -1); }
+  // A key the file always has: a bad handle fails the next read as well.
+  explicit LineHeaders(BiPoJournalRun& run) : run_(run) { (void)BtrvSetKey(run.headers(), 0, -1); }
 
   // The line's header into *header; false when it is not on file (or could
   // not be read: the error box has said so).  The lines of an 'O' header are
@@ -777,7 +779,8 @@ bool PrintItemSection(BiPoJournalRun& run) {
 
   LineHeaders headers(run);
   const bool listing = run.Listing();
-  BtrvSetKey(run.lines(), listing ? run.ledger.listingLineKey : 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.lines(), listing ? run.ledger.listingLineKey : 1, -1);
   char key[255] = {};
   int op = kOpGetFirst;
   if (!listing) {

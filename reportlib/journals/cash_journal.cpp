@@ -576,7 +576,8 @@ void PrintBankSummary(CashJournalRun& run) {
   double bankTotal = 0;
   bool first = true;
 
-  BtrvSetKey(run.headers(), 3, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.headers(), 3, -1);
   CashHeader& h = run.header;
   char key[255] = {};
   int op = kOpGetFirst;
@@ -648,8 +649,10 @@ LineTransaction TransactionOf(CashJournalRun& run, const CashLine& l,
 // on any other transaction a debit (a negative one a credit).  A comment
 // line carries nothing.
 void PrintGLLineSummary(CashJournalRun& run) {
-  BtrvSetKey(run.lines(), 2, -1);
-  BtrvSetKey(run.headers(), 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.lines(), 2, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.headers(), 0, -1);
   CashLine& l = run.line;
   std::map<std::string, LineTransaction> known;
 

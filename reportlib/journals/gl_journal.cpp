@@ -638,7 +638,8 @@ int PrintGLJournal(GLJournalRun& run) {
     std::memcpy(key, s.codeFrom, 7);
     op = kOpGetGreaterOrEqual;
   }
-  BtrvSetKey(run.headers(), 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.headers(), 0, -1);
   int status = BtrvGetOp(op, run.headers(), key, &h, sizeof h);
   if (status == kStatusEndOfFile || status == kStatusKeyNotFound) {
     // An empty run still replaces an output file ("Nothing was printed."),

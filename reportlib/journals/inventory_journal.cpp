@@ -565,7 +565,8 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
   run.decimal = FieldGetChoice(form, kFieldQuantities) != 2;
 
   const int keptKey = BtrvGetKey(handle);
-  ScopeExit restoreKey([&] { BtrvSetKey(handle, keptKey, -1); });
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  ScopeExit restoreKey([&] { (void)BtrvSetKey(handle, keptKey, -1); });
   run.report = TagRepInfo{};
   run.report.reportPage = 1;
   run.report.showProgress = 1;
@@ -575,7 +576,8 @@ void PrintInventoryJournal(InventoryJournalRun& run) {
   const SortField& sortField = kSortFields[run.sort.choice - 1];
   const bool indexed = TempIndexCreate(records::kFileInventoryTransactions, handle, sortField.dictField, -1, -1) == 0;
   ScopeExit dropIndex([&] {
-    if (indexed) TempIndexDrop(records::kFileInventoryTransactions, handle);
+    // The sort index dies with the handle's close as well: a failed drop loses nothing.
+    if (indexed) (void)TempIndexDrop(records::kFileInventoryTransactions, handle);
   });
   if (!indexed) return;
   ReportSelectionSet(&run.report, run.row);

@@ -418,7 +418,8 @@ int BuildJournalContext(JournalContext* context, void* record, int commandId, Bt
     CloseJournalFiles(context);
     return status;
   }
-  BtrvSetKey(context->columnHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->columnHandle, 0, -1);
   status = FileOpenByNumber(&context->settingsHandle, records::kFileSettings);
   if (status != kStatusOk) {
     context->settingsHandle = 0;
@@ -428,11 +429,11 @@ int BuildJournalContext(JournalContext* context, void* record, int commandId, Bt
   }
   // A company without one of these records works with zeros; the reads have
   // said what else went wrong.
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->interfaceSettings, "0Interface",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->interfaceSettings, "0Interface",
                      &context->interfaceSettings);
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->transInfo, "0TransInfo",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->transInfo, "0TransInfo",
                      &context->transInfo);
-  SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->periods, "0Periods",
+  (void)SettingsRecordRead(kSettingsRead, context->settingsHandle, sizeof context->periods, "0Periods",
                      &context->periods);
   context->transInfoEntry = &context->transInfo.entries[commandId == 305 ? records::TransInfoRecord::kBillingJournalEntry
                                                                          : records::TransInfoRecord::kOtherJournalEntry];
@@ -464,7 +465,8 @@ int LoadJournalCriterionField(JournalContext* context, JournalCriterion* criteri
                               int column) {
   char key[255] = {};
   JournalColumnKey(key, context->dictTable, column);
-  BtrvSetKey(context->columnHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->columnHandle, 0, -1);
   int status = BtrvGetOp(kOpGetGreaterOrEqual, context->columnHandle, key, &criterion->column,
                          sizeof criterion->column);
   if (status != kStatusOk) {
@@ -482,16 +484,19 @@ int LoadJournalCriterionField(JournalContext* context, JournalCriterion* criteri
 int DefaultDateColumn(const JournalContext* context) { return KindOf(context->commandId).dateColumn; }
 
 void SetJournalKeyPath(JournalContext* context) {
-  BtrvSetKey(context->headerHandle, context->headerFileNo == records::kFileCashHeaders ? 11 : 3, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(context->headerHandle, context->headerFileNo == records::kFileCashHeaders ? 11 : 3, -1);
 }
 
-void ResetJournalKeyPath(JournalContext* context) { BtrvSetKey(context->headerHandle, 0, -1); }
+// A key the file always has: a bad handle fails the next read as well.
+void ResetJournalKeyPath(JournalContext* context) { (void)BtrvSetKey(context->headerHandle, 0, -1); }
 
 void CloseJournalFiles(JournalContext* context) {
   if (context == nullptr) return;
   WinClose(&context->window, 1);
   for (BtrvHandle* h : {&context->columnHandle, &context->dictHandle, &context->settingsHandle}) {
-    if (*h != 0) BtrvClose(*h);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (*h != 0) (void)BtrvClose(*h);
     *h = 0;
   }
 }
@@ -740,14 +745,17 @@ bool AccountCodeMissing(const char* code, BtrvHandle accountHandle) {
   const int keptKey = table.GetDefaults();
   std::uint32_t position = 0;
   const bool placed = table.Position(kOpGetDirect, &position) == kStatusOk;
-  table.OverRideDef(0, -1);
+  // A key the file always has: a bad handle fails the read below as well.
+  (void)table.OverRideDef(0, -1);
   char key[255] = {};
   std::memcpy(key, code, strnlen(code, sizeof records::GLAccount::code));
   StrPad(key, sizeof records::GLAccount::code);
   records::GLAccount account{};
   const int status = table.Read(kOpGetEqual, key, &account, sizeof account);
-  if (keptKey >= 0) table.OverRideDef(keptKey, -1);
-  if (placed) table.Position(0, &position);
+  // Putting the caller's key and place back: both were taken just now on
+  // this handle, and a lookup deletes nothing that could take the place away.
+  if (keptKey >= 0) (void)table.OverRideDef(keptKey, -1);
+  if (placed) (void)table.Position(0, &position);
   return status == kStatusEndOfFile || status == kStatusKeyNotFound;
 }
 

@@ -177,7 +177,8 @@ int ReadAccount(BtrvHandle accounts, const char (&code)[11], bool locked, record
   char key[255] = {};
   const std::string c = TrimField(code);
   std::memcpy(key, c.data(), c.size());
-  BtrvSetKey(accounts, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(accounts, 0, -1);
   return BtrvGetOp(kOpGetEqual + (locked ? kLockBias : 0), accounts, key, a, sizeof *a);
 }
 
@@ -270,7 +271,8 @@ int SaveKey(Form* form, KeyCode) {
   char key[255] = {};
   status = BtrvWriteOp(kOpUpdate, run.accounts, key, &changed, sizeof changed);
   if (status != kStatusOk) {
-    BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    (void)BtrvTransaction(kOpAbortTransaction);
     MsgRecordError(status, 1, kOpUpdate, records::kFileGLAccounts, 0);
     if (status == kStatusConflict || status == kStatusDuplicateKey) {
       // Changed by another user: the account as it stands now, for a retry.
@@ -282,7 +284,8 @@ int SaveKey(Form* form, KeyCode) {
     return 0x20;
   }
   if (!AddToParents(run, changed, diff)) {
-    BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    (void)BtrvTransaction(kOpAbortTransaction);
     // The parents read leave one of them the file's current record: the
     // account is read again, so that another F10 rewrites the account (and
     // from what is stored now) with the amounts still typed.
@@ -300,8 +303,9 @@ int SaveKey(Form* form, KeyCode) {
   }
   run.account = changed;
   CommandDone();
-  // Back on the account, for the search list's place.
-  BtrvPosition(0, run.accounts, &position);
+  // Back on the account, for the search list's place.  The budget is saved
+  // whatever this answers: a place not put back only starts the list elsewhere.
+  (void)BtrvPosition(0, run.accounts, &position);
   return 1;
 }
 
@@ -377,7 +381,8 @@ int RunEditAccountBudget() {
     MsgRecordError(status, 1, kErrorOpOpen, records::kFileGLAccounts, 0);
     return 1;
   }
-  ScopeExit close([&] { BtrvClose(accounts); });
+  // Closing on the way out: the status that brought us here is the one shown.
+  ScopeExit close([&] { (void)BtrvClose(accounts); });
 
   BudgetRun run;
   run.accounts = accounts;

@@ -267,7 +267,8 @@ int CloseAccounts(Form* form, KeyCode) {
       {.width = 56, .title = ledger.statusTitle, .reportId = ledger.reportId, .fields = kStatusLines});
 
   Failure failure;
-  BtrvSetKey(run.accounts, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run.accounts, 0, -1);
   char key[255] = {};
   CustVendRecord account{};
   int op = kOpGetFirst;
@@ -319,7 +320,8 @@ Failure CloseAccount(const EndPeriodRun& run, const Period& period, CustVendReco
       failure = {status, kOpEndTransaction, run.ledger->accountFile};
       // A failed commit is rolled back; should the transaction still be
       // open, nothing of it may reach the next account's commit.
-      BtrvTransaction(kOpAbortTransaction);
+      // Aborting after a failure: the first error is the one shown.
+      (void)BtrvTransaction(kOpAbortTransaction);
     }
   }
   if (failure.Failed()) PostUnitAbandon();
@@ -331,7 +333,8 @@ Failure CloseAccount(const EndPeriodRun& run, const Period& period, CustVendReco
 // Positions key 1 at the account's code, `invoice` (null: from the
 // account's first line) and `precedence`, reading by `op`.
 int AccountClose::Seek(int op, const char* invoice, char precedence, TagOpenInvoice* line) {
-  BtrvSetKey(run_.lines, kLineKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run_.lines, kLineKey, -1);
   char key[255] = {};
   std::memcpy(key, code_, sizeof code_);
   if (invoice != nullptr) {
@@ -568,13 +571,24 @@ Failure AccountClose::CarryForward(double net) {
   // put back for whoever reads on.
   const int savedKey = BtrvGetKey(run_.lines);
   unsigned char place[4];
-  const bool hadPlace = BtrvPosition(kOpGetDirect, run_.lines, place) == kStatusOk;
-  BtrvSetKey(run_.lines, kItemNumberKey, -1);
+  // Without a current record (8) there is no place to keep; any other
+  // failure would leave the walk on the line added here.
+  const int placeStatus = BtrvPosition(kOpGetDirect, run_.lines, place);
+  if (placeStatus != kStatusOk && placeStatus != kStatusInvalidPositioning) return Fail(placeStatus, kOpGetDirect);
+  const bool hadPlace = placeStatus == kStatusOk;
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(run_.lines, kItemNumberKey, -1);
   const int written = RecPayTranWrite(kOpInsert, run_.settings, run_.lines, ledger_.lineFile, &carried,
                                       run_.oiHeader);
-  if (savedKey >= 0) BtrvSetKey(run_.lines, savedKey, -1);
-  if (hadPlace) BtrvPosition(0, run_.lines, place);
-  return written == kStatusOk ? Failure{} : Fail(written, kOpInsert);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey >= 0) (void)BtrvSetKey(run_.lines, savedKey, -1);
+  if (written != kStatusOk) return Fail(written, kOpInsert);
+  // The walk goes on from its place: one not put back stops the close.
+  if (hadPlace) {
+    if (const int restored = BtrvPosition(0, run_.lines, place); restored != kStatusOk)
+      return Fail(restored, kOpGetDirect);
+  }
+  return Failure{};
 }
 
 }  // namespace

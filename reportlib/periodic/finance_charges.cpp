@@ -425,8 +425,10 @@ class FinanceChargeRun {
 class FinanceChargeRun::WorkFile {
  public:
   ~WorkFile() {
-    if (handle != 0) BtrvClose(handle);
-    if (made) BtrvFileDelete(path);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (handle != 0) (void)BtrvClose(handle);
+    // Removing a scratch file on the way out: a leftover one is replaced next time.
+    if (made) (void)BtrvFileDelete(path);
   }
   bool Make() {
     int keyCount = 0;
@@ -475,7 +477,8 @@ void FinanceChargeRun::End(bool complete) {
         complete = Fail(status, kOpEndTransaction, records::kFileCustomers);
         // A failed commit is rolled back; should the transaction still be
         // open, nothing of it may stay.
-        BtrvTransaction(kOpAbortTransaction);
+        // Aborting after a failure: the first error is the one shown.
+        (void)BtrvTransaction(kOpAbortTransaction);
       }
     }
     // The grand total stands for what was charged: it is printed once the
@@ -494,7 +497,8 @@ void FinanceChargeRun::End(bool complete) {
 
 template <class Visit>
 bool FinanceChargeRun::WalkCustomers(const std::string& from, const std::string& to, Visit visit) {
-  BtrvSetKey(s_.customers, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(s_.customers, 0, -1);
   char key[255] = {};
   std::memcpy(key, from.data(), std::min<std::size_t>(from.size(), sizeof(CustVendRecord::code) - 1));
   CustVendRecord c{};
@@ -523,7 +527,8 @@ bool FinanceChargeRun::Chargeable(const CustVendRecord& c) const {
 // Positions key 1 at a customer's code, `invoice` (null: its first line)
 // and `precedence`, getting the first line at or after it.
 int FinanceChargeRun::SeekLine(const char* code, const char* invoice, char precedence, TagOpenInvoice* line) {
-  BtrvSetKey(s_.lines, kLineKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(s_.lines, kLineKey, -1);
   char key[255] = {};
   std::memcpy(key, code, sizeof line->code);
   if (invoice != nullptr) {
@@ -981,7 +986,8 @@ int FinanceChargeRun::NextMarked(WorkFile* work, int op, FinanceChargeListLine* 
 // minimum and total once its marked invoices are charged.  An invoice gone
 // since it was listed is passed over.
 bool FinanceChargeRun::ChargeMarked(WorkFile* work) {
-  BtrvSetKey(work->handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(work->handle, 0, -1);
   FinanceChargeListLine line{};
   int status = NextMarked(work, kOpGetFirst, &line);
   if (status != kStatusOk) {

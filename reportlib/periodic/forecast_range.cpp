@@ -93,7 +93,8 @@ ForecastRange::ForecastRange(int fileNo, BtrvHandle handle, int order, std::stri
 }
 
 void ForecastRange::DropIndex() {
-  if (indexMade_) TempIndexDrop(fileNo_, handle_);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (indexMade_) (void)TempIndexDrop(fileNo_, handle_);
   indexMade_ = false;
 }
 

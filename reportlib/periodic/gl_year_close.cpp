@@ -93,7 +93,8 @@ template <class Header>
 int CountLedger(BtrvHandle handle, int fileNo, int dateKey, std::int32_t last, CUnpostTransCount* counter) {
   const int savedKey = BtrvGetKey(handle);
   ScopeExit restore([&] {
-    if (savedKey >= 0) BtrvSetKey(handle, savedKey, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey >= 0) (void)BtrvSetKey(handle, savedKey, -1);
   });
   int status = BtrvSetKey(handle, dateKey, -1);
   if (status != kStatusOk) {
@@ -393,7 +394,8 @@ bool CloseInto(YearCloseRun* run, const std::string& code) {
   }
   const Failure f = CloseSteps(run, code);
   if (f.Failed()) {
-    BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    (void)BtrvTransaction(kOpAbortTransaction);
     f.Show();
     MsgShow(kMsgStopped, 1);
     return true;
@@ -464,7 +466,7 @@ int RunGLYearClose() {
   YearCloseRun run;
   const int mode = periodic::PostingOpenMode();
   // Zero-filled when the company has none: the close then asks for the account.
-  SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
+  (void)SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
 
   FormDef definition;
   if (FormDefLoad(&definition, kFormDefinition) != 0) return 0;

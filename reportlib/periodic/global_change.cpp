@@ -289,7 +289,8 @@ bool HasKeyPrefix(BtrvHandle handle, const unsigned char* code, std::size_t leng
   char key[255] = {};
   std::memcpy(key, code, length);
   std::vector<unsigned char> buffer(4096);
-  BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, 0, -1);
   const int s = BtrvGetOp(kOpGetGreaterOrEqual, handle, key, buffer.data(), static_cast<unsigned>(buffer.size()));
   if (s == kStatusKeyNotFound || s == kStatusEndOfFile) return false;
   if (s != kStatusOk) {
@@ -459,7 +460,8 @@ Failure Walk(const GlobalChangeRequest& request, const Pass& pass, const FileSet
   const unsigned length = static_cast<unsigned>(record.size());
   char key[255] = {};
   int read = 0;
-  BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, 0, -1);
   int op = kOpGetFirst;
   for (int status = BtrvGetOp(op, handle, key, record.data(), length); status != kStatusEndOfFile;
        status = BtrvGetOp(op, handle, key, record.data(), length)) {
@@ -804,7 +806,8 @@ int ReadCode(const FileSet& files, int fileNo, const std::string& code, std::vec
   char key[255] = {};
   std::memcpy(key, code.data(), std::min(code.size(), sizeof key - 1));
   const BtrvHandle handle = files.HandleOf(fileNo);
-  BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, 0, -1);
   return BtrvGetOp(kOpGetEqual, handle, key, record->data(), static_cast<unsigned>(record->size()));
 }
 

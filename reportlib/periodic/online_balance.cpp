@@ -401,7 +401,8 @@ bool ReadAccount(const BalanceRun& run, const std::string& code, records::GLAcco
     return false;
   }
   CDbTable table(run.Handle(records::kFileGLAccounts), records::kFileGLAccounts);
-  table.OverRideDef(0, 0);
+  // A key the file always has: a bad handle fails the read below as well.
+  (void)table.OverRideDef(0, 0);
   char key[255] = {};
   std::memcpy(key, code.data(), code.size());
   const int status = table.Read(kOpGetEqual, key, account, sizeof *account);
@@ -503,7 +504,8 @@ int RunOnLineBalance() {
   BalanceRun run;
   run.files = &files;
   run.texts = texts;
-  SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
+  // Zero-filled when the company has none; the read has said what else went wrong.
+  (void)SettingsRecordRead(kSettingsRead, 0, sizeof run.iface, "0Interface", &run.iface);
 
   Window window{};
   ScopeExit closeWindow([&] { WinClose(&window, 1); });

@@ -188,7 +188,8 @@ struct PriceRun {
   bool StillShown(Form* line) const;
 
   void DropIndex() {
-    if (indexMade) TempIndexDrop(kFile, handle);
+    // The sort index dies with the handle's close as well: a failed drop loses nothing.
+    if (indexMade) (void)TempIndexDrop(kFile, handle);
     indexMade = false;
   }
 };
@@ -303,9 +304,11 @@ int BuildList(PriceRun* run) {
   run->DropIndex();
 
   if (run->firstKind == kPriceByNumber && run->secondKind == kPriceByNumber) {
-    BtrvSetKey(run->handle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(run->handle, 0, -1);
   } else if (run->firstKind == kPriceByDescription && run->secondKind == kPriceByDescription) {
-    BtrvSetKey(run->handle, 1, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(run->handle, 1, -1);
   } else {
     if (TempIndexCreate(kFile, run->handle, run->firstKind, run->secondKind, -1) != 0) return 0x20;
     run->indexMade = true;

@@ -75,7 +75,8 @@ int AsOneUnit(int fileNo, Remove remove) {
   if (const int status = PostUnitCommit(&work); status != kStatusOk) {
     // A failed commit is rolled back; should the transaction still be open,
     // nothing of it may reach the next removal's commit.
-    BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    (void)BtrvTransaction(kOpAbortTransaction);
     return Shown(status, kOpEndTransaction, fileNo);
   }
   return kOk;
@@ -107,7 +108,8 @@ void ShowRecord(const std::string& first, const std::string& second = {}) {
 template <class Record, class Within, class Visit>
 int Walk(BtrvHandle handle, int fileNo, int keyNumber, const char* seek, Within within, Visit visit) {
   BtrvKeyScope keyScope(handle);
-  BtrvSetKey(handle, keyNumber, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, keyNumber, -1);
   char key[255] = {};
   if (seek) std::memcpy(key, seek, sizeof key);
   Record record{};
@@ -238,7 +240,8 @@ int RemovedNotes::KeepNamed(int fileNo, const char (Record::*field)[sizeof(Recor
     std::string path;
     if (NoteFileFind(note, width, &path) == NoteFileState::kPresent) waiting->erase(path);
   }
-  BtrvClose(handle);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(handle);
   if (status != kStatusOk && status != kStatusEndOfFile) return Shown(status, op, fileNo);
   return kOk;
 }
@@ -268,7 +271,8 @@ int RemovedNotes::Settle(std::size_t batch) {
     return KeepNamed<records::NoteRecord>(records::kFileNotes, &records::NoteRecord::noteFile, &waiting);
   }();
   if (status != kOk) return status;
-  for (const auto& [path, name] : waiting) NoteFileDelete(name.data(), name.size());
+  // A note file left behind is named by no note record any more: nothing reads it.
+  for (const auto& [path, name] : waiting) (void)NoteFileDelete(name.data(), name.size());
   return kOk;
 }
 
@@ -615,7 +619,8 @@ bool NoAmount(double a) { return NumIsZero(a); }
 bool HasOpenItems(BtrvHandle openItems, int openItemsFile, const records::CustVendRecord& account, int* status) {
   if (openItems == 0) return false;
   BtrvKeyScope keyScope(openItems);
-  BtrvSetKey(openItems, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(openItems, 0, -1);
   char key[255] = {};
   std::memcpy(key, account.code, sizeof account.code);
   records::TagOpenInvoice line{};
@@ -745,7 +750,8 @@ struct PurgedTotals {
 // Reads the product of detail `t` into *p by key 0 (the caller puts the
 // handle's key back).  Returns the status (4: none).
 int ReadDetailProduct(BtrvHandle products, const records::InventoryTransaction& t, records::TagProduct* p) {
-  BtrvSetKey(products, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(products, 0, -1);
   char key[255] = {};
   std::memcpy(key, t.productCode, sizeof t.productCode);
   return BtrvGetOp(kOpGetEqual, products, key, p, sizeof *p);
@@ -864,7 +870,8 @@ class PromotionPurge {
   // as one unit.
   int Details() {
     BtrvKeyScope keyScope(details_);
-    BtrvSetKey(details_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(details_, 0, -1);
     char key[255] = {};
     records::PromotionDetail d{};
     int status = BtrvGetOp(kOpGetFirst, details_, key, &d, sizeof d);
@@ -904,7 +911,8 @@ class PromotionPurge {
     if (found != kStatusOk) return found;
     ShowRecord("Searching Customer Detail...", Entry(promotion));
     BtrvKeyScope keyScope(customers_);
-    BtrvSetKey(customers_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(customers_, 0, -1);
     char key[255] = {};
     std::memcpy(key, promotion.code, sizeof promotion.code);
     records::PromotionCustomer c{};
@@ -945,7 +953,8 @@ class PromotionPurge {
   }
 
   int ReadHeader(const char (&code)[11], records::Promotion* header) {
-    BtrvSetKey(headers_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(headers_, 0, -1);
     char key[255] = {};
     std::memcpy(key, code, sizeof code);
     const int status = BtrvGetOp(kOpGetEqual, headers_, key, header, sizeof *header);

@@ -101,7 +101,8 @@ Failure NoteRoll(BtrvHandle settings, int ledger, std::int32_t year) {
   rolls.rolls[ledger].rolledOn = DateToday();
   const int op = present ? kOpUpdate : kOpInsert;
   const int status = BtrvWriteOp(op, settings, key, &rolls, sizeof rolls);
-  if (present) BtrvUnlock(-1, settings);
+  // Releasing locks on the way out: closing the handle releases them too.
+  if (present) (void)BtrvUnlock(-1, settings);
   if (status != kStatusOk) return {status, op, records::kFileSettings};
   return {};
 }

@@ -341,10 +341,12 @@ struct ArApSteps : posting::WalkStepsBase {
 
   posting::WalkSetup Setup() {
     const Ledger& l = r.l;
-    BtrvSetKey(r.glLines, kGLLineKey, -1);
-    BtrvSetKey(r.details, 0, -1);
-    BtrvSetKey(r.headers, kDateKey, -1);
-    BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
+    // Keys the files always have, on handles the frame just opened: a bad
+    // handle fails its first read as well.
+    (void)BtrvSetKey(r.glLines, kGLLineKey, -1);
+    (void)BtrvSetKey(r.details, 0, -1);
+    (void)BtrvSetKey(r.headers, kDateKey, -1);
+    (void)BtrvSetKey(r.openInvoices, kItemNumberKey, -1);
     // Every transaction is examined before it writes anything; the
     // ledger's check option says how much the examination asks about.
     return {l.headerFile, r.headers, &r.header, &r.period, &r.work, r.deleteAfter, r.confirmUnprinted, true};

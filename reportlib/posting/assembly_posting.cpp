@@ -507,8 +507,10 @@ struct AssemblySteps : posting::WalkStepsBase {
   explicit AssemblySteps(Run& run) : r(run) {}
 
   posting::WalkSetup Setup() {
-    BtrvSetKey(r.headers, kDateKey, -1);
-    BtrvSetKey(r.components, 0, -1);
+    // Keys the files always have, on handles the frame just opened: a bad
+    // handle fails its first read as well.
+    (void)BtrvSetKey(r.headers, kDateKey, -1);
+    (void)BtrvSetKey(r.components, 0, -1);
     return {records::kFileAssemblyHeaders, r.headers, &header, &r.frame->period, &r.work, deleteAfter,
             confirmUnprinted, true};
   }

@@ -260,9 +260,12 @@ namespace {
 int PrepareOpenInvoices(PostingFrame* frame) {
   BiPoUnit& unit = *static_cast<BiPoUnit*>(frame->unit);
   const Ledger& l = *unit.ledger;
-  BtrvSetKey(frame->Handle(records::kFileBillingHeaders), kDateKey, -1);
-  BtrvSetKey(frame->Handle(records::kFilePurchasingHeaders), kDateKey, -1);
-  BtrvSetKey(frame->Handle(l.openInvoiceFile), kItemNumberKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(records::kFileBillingHeaders), kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(records::kFilePurchasingHeaders), kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(frame->Handle(l.openInvoiceFile), kItemNumberKey, -1);
   unit.oiHeader.emplace(QxOIHeader::GetHdrFileId(l.openInvoiceFile), frame->Handle(l.oiHeaderFile),
                         frame->Handle(l.openInvoiceFile));
   if (!unit.oiHeader->Init()) {
@@ -483,9 +486,12 @@ int Walk(Run& r) {
   r.costing = SysCodeGet(kSysCodeCosting);
   r.keepBackOrders = SysFlagGet(kSysFlagKeepBackOrders) != 0;
   r.keepHistory = SysFlagGet(kSysFlagKeepSalesHistory) != 0;
-  BtrvSetKey(r.glLines, kGLLineKey, -1);
-  BtrvSetKey(r.lines, 0, -1);
-  BtrvSetKey(r.headers, kDateKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.glLines, kGLLineKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.lines, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(r.headers, kDateKey, -1);
 
   BiPoSteps steps(r);
   // The purchasing journal numbers a purchase's parts: the box shows which,
@@ -513,7 +519,9 @@ bool PurgeWarningAccepted() {
   bool goOn = known;
   if (!known) {
     goOn = PromptAsk(kMsgPurgeWarning, &answer) == 0;
-    if (goOn && answer.remember && store != nullptr) PromptAnswerSet(kPromptProgram, kPromptPurge, store, &answer);
+    // An answer that could not be kept is only asked for again next time.
+    if (goOn && answer.remember && store != nullptr)
+      (void)PromptAnswerSet(kPromptProgram, kPromptPurge, store, &answer);
   }
   BtrvStoreClose(store);
   BtrvStoreFree(store);

@@ -92,7 +92,9 @@ struct GLSteps : posting::WalkStepsBase {
         confirmUnprinted(LedgerConfirmFlag(kLedgerGeneral) != 0) {}
 
   posting::WalkSetup Setup() {
-    BtrvSetKey(f.headers, kDateKey, -1);
+    // A key the file always has, on a handle the frame just opened: a bad
+    // handle fails the walk's first read as well.
+    (void)BtrvSetKey(f.headers, kDateKey, -1);
     return {records::kFileGLHeaders, f.headers, &header, &period, &work, deleteAfter, confirmUnprinted, checkFirst};
   }
   void Show() {
@@ -169,13 +171,23 @@ Step RegisterCheck(const Files& f, const records::FiscalPeriodInfo& period, TagG
   if (GLPostDetail(f.lines, &check, header, work, f.accounts) == kPostStop) return Step::kStop;
   const int savedKey = BtrvGetKey(f.headers);
   unsigned char place[4];
-  const int placeStatus = BtrvPosition(kOpGetDirect, f.headers, place);
+  int status = BtrvPosition(kOpGetDirect, f.headers, place);
+  if (status != kStatusOk) {
+    MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetDirect, records::kFileGLHeaders, 0);
+    return Step::kStop;
+  }
   const bool registered = reg.UpdateFromGLTran(&check);
-  BtrvSetKey(f.headers, savedKey, -1);
-  if (placeStatus == kStatusOk) BtrvPosition(0, f.headers, place);
+  // The walk goes on from this place and marks this header: a place not put
+  // back stops the run rather than mark or walk from another record.
+  status = BtrvSetKey(f.headers, savedKey, -1);
+  if (status == kStatusOk) status = BtrvPosition(0, f.headers, place);
   // A check that could not be registered is not posted either.
   if (!registered) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, reg.GetResult(), kOpInsert, records::kFileCheckRegister, 0);
+    return Step::kStop;
+  }
+  if (status != kStatusOk) {
+    MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetDirect, records::kFileGLHeaders, 0);
     return Step::kStop;
   }
   return Step::kGoOn;

@@ -153,7 +153,8 @@ class CInventoryPost {
   // The walk of key 2 from the first unposted record; the key buffer
   // carries the walk's place from one read to the next.
   int ReadFirst() {
-    BtrvSetKey(adjustments_, kPostedDateKey, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(adjustments_, kPostedDateKey, -1);
     std::memset(key_, 0, sizeof key_);
     key_[0] = 'N';
     return BtrvGetOp(kOpGetGreaterOrEqual, adjustments_, key_, &tran_, sizeof tran_);

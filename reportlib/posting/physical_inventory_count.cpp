@@ -142,7 +142,8 @@ struct Closer {
   ~Closer() {
     if (windowOpen) WinClose(&run.window, 1);
     FormEnd(&run.form);
-    if (run.counts) BtrvClose(run.counts);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (run.counts) (void)BtrvClose(run.counts);
     FileSetClose(&run.files);
   }
 };
@@ -213,7 +214,8 @@ bool UnpostedHeadersExist() {
         if (periodic::IsUnposted(h)) counter->AddUnpostTrans(h.date);
       }
     }
-    BtrvClose(handle);
+    // Closing on the way out: the status that brought us here is the one shown.
+    (void)BtrvClose(handle);
     if (status != kStatusEndOfFile && status != kStatusKeyNotFound) {
       MsgRecordError(status, 1, op, fileNo, 0);
       return true;
@@ -529,7 +531,8 @@ int ClearCounts(Form* form, KeyCode) {
   int choice = 1;
   MsgAsk(kMsgClearCounts, 1, &choice, "Yes,No", kCaptionQuestion);
   if (choice == 2) return 0;
-  BtrvClose(run->counts);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(run->counts);
   run->counts = 0;
   int status = FileOpenByNumber(&run->counts, records::kFilePhysicalCounts | kFileModeExclusive);
   if (status == kStatusFileInUse || status == kStatusPermissionError) {
@@ -575,7 +578,8 @@ int ClearCounts(Form* form, KeyCode) {
     } else
       MsgRecordError(status, 1, op, fileNo, 0);
   }
-  BtrvClose(run->counts);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(run->counts);
   run->counts = 0;
   if (!OpenCounts(run, 0)) {
     run->ended = true;

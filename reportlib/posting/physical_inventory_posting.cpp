@@ -515,7 +515,9 @@ void PhysicalInventoryRun::Run() {
   }
   const std::string number = Trimmed(header_.transactionNumber);
   const std::size_t lead = std::min(number.find_first_not_of(' '), number.size());
-  unit_.audit.RegTransactionLog(kEntityPhysicalInventory, kChangeModified, number.c_str() + lead);
+  // The entry belongs to the unit: without it nothing is committed (the log has said what failed).
+  if (unit_.audit.RegTransactionLog(kEntityPhysicalInventory, kChangeModified, number.c_str() + lead) != kStatusOk)
+    return;
   // The summary commits the unit.  It names the entry as posted: in company
   // mode the products' gains and losses are netted into two lines, so the
   // run's gross totals are not the transaction's.

@@ -30,7 +30,8 @@ class RecordFile {
   ~RecordFile() { Close(); }
   int Open(const std::string& path, int mode = kOpenNormal) { return BtrvOpen(&handle_, path.c_str(), mode, 0); }
   void Close() {
-    if (handle_) BtrvClose(handle_);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (handle_) (void)BtrvClose(handle_);
     handle_ = 0;
   }
   BtrvHandle handle() const { return handle_; }
@@ -105,7 +106,8 @@ int UpgradeBaseFile(const char* path) {
     RecordFile next;
     if (int s = next.Open(converted)) {
       old.Close();
-      BtrvFileDelete(converted.c_str());
+      // Removing a scratch file on the way out: a leftover one is replaced next time.
+      (void)BtrvFileDelete(converted.c_str());
       MsgRecordError(s, 1, kErrorOpOpen, kFileBaseConvert, 0);
       return 0;
     }
@@ -126,7 +128,8 @@ int UpgradeBaseFile(const char* path) {
   // Only a copy that reached the end of the old file replaces it; the rename
   // replaces it in one step, so the old file is there until the new one is.
   if (status != kStatusEndOfFile || BtrvFileRename(converted.c_str(), path) != kStatusOk) {
-    BtrvFileDelete(converted.c_str());
+    // Removing a scratch file on the way out: a leftover one is replaced next time.
+    (void)BtrvFileDelete(converted.c_str());
     return 0;
   }
   return 1;

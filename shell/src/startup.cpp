@@ -134,7 +134,8 @@ int StartUp(Toolbar* toolbar) {
   AppPathsSet(app->programFolder, app->companyPath, app->baseDataFolder);
   LinkFileOpen(kLinkFileName);
   InitFormPaths();
-  RecordManagerPathsSet();
+  // The paths block is always given: the record manager answers 0.
+  (void)RecordManagerPathsSet();
 
   if (!CommandLinePath().empty()) {
     int error = 0, status = 0;
@@ -340,7 +341,9 @@ bool SetupFolders() {
 }
 
 void StopRecordManager(const char* text) {
-  BtrvReset();
+  // Stopping for good: the message that follows says why, and nothing is
+  // written after this.
+  (void)BtrvReset();
   if (text) {
     char caption[96];
     MsgBoxShow(text, GetCaption(caption, kCaptionWindow));
@@ -354,9 +357,11 @@ void CloseFramework() {
 
 void InitFormPaths() {
   const char* folder = SharedAppBlockGet()->baseDataFolder;
-  BaseFileMake(FilePathGet(kFileBaseConvert));
-  BaseFilesOpenPair(folder, FileTableName(kFileBaseFirst), FileTableName(kFileBaseFirst + 1));
-  BaseFilesOpenTriple(folder, FileTableName(kFileBaseFirst + 2), FileTableName(kFileBaseFirst + 3),
+  // The base files are held open for the forms; start-up goes on without one
+  // that cannot be made or opened, as an installation that lacks them runs.
+  (void)BaseFileMake(FilePathGet(kFileBaseConvert));
+  (void)BaseFilesOpenPair(folder, FileTableName(kFileBaseFirst), FileTableName(kFileBaseFirst + 1));
+  (void)BaseFilesOpenTriple(folder, FileTableName(kFileBaseFirst + 2), FileTableName(kFileBaseFirst + 3),
                       FileTableName(kFileBaseLast));
 }
 

@@ -30,7 +30,8 @@ class Folder {
     fs::create_directories(path_);
   }
   ~Folder() {
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
     fs::remove_all(path_);
   }
   std::string File(const FileDef& f) const { return (path_ / f.name).string(); }
@@ -50,7 +51,8 @@ class OpenFile {
     if (status_ == kStatusOk) status_ = BtrvOpen(&handle_, path.c_str(), kOpenNormal, 0);
   }
   ~OpenFile() {
-    if (handle_) BtrvClose(handle_);
+    // The case is done with the file: closing it changes nothing it checks.
+    if (handle_) (void)BtrvClose(handle_);
   }
   int status() const { return status_; }
   BtrvHandle handle() const { return handle_; }

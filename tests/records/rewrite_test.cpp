@@ -31,7 +31,8 @@ class Company {
     fs::create_directories(folder_);
   }
   ~Company() {
-    for (BtrvHandle h : handles_) BtrvClose(h);
+    // The case is done with the file: closing it changes nothing it checks.
+    for (BtrvHandle h : handles_) (void)BtrvClose(h);
     fs::remove_all(folder_);
   }
   BtrvHandle Open(int number) {

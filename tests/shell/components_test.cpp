@@ -86,12 +86,12 @@ TEST_F(ComponentCheckTest, AMainProgramWithoutAVersionFailsSilently) {
 class BaseFileUpgradeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     ScreenResetForTest("", nullptr);
   }
   void TearDown() override {
-    BtrvTestSwitch("");
-    BtrvReset();
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
+    (void)BtrvReset();  // closes every handle; always 0
   }
   // An old-format file of `length`-byte records with one unique key on the
   // first 10 bytes, holding `count` records ("REC0001 ..." and a tail).
@@ -119,7 +119,7 @@ class BaseFileUpgradeTest : public ::testing::Test {
       record[length - 1] = 'E';  // the old record's last byte (past 98 when longer)
       ASSERT_EQ(0, BtrvWriteOp(kOpInsert, h, nullptr, record.data()));
     }
-    BtrvClose(h);
+    (void)BtrvClose(h);  // the test's own handle: its close is not under test
   }
   // Record length, format version and record count of the file at `path`.
   struct Stat {
@@ -130,8 +130,8 @@ class BaseFileUpgradeTest : public ::testing::Test {
     BtrvHandle h = 0;
     if (BtrvOpen(&h, path.c_str(), 0, 0) != 0) return s;
     std::vector<unsigned char> buffer(1024);
-    BtrvStat(h, buffer.data(), static_cast<unsigned>(buffer.size()));
-    BtrvClose(h);
+    EXPECT_EQ(0, BtrvStat(h, buffer.data(), static_cast<unsigned>(buffer.size())));
+    (void)BtrvClose(h);  // the test's own handle: its close is not under test
     s.length = buffer[0] | buffer[1] << 8;
     s.format = buffer[5];
     s.records = buffer[6] | buffer[7] << 8 | buffer[8] << 16;
@@ -148,7 +148,7 @@ TEST_F(BaseFileUpgradeTest, OldFilesAreConvertedWholeIncludingLongRecords) {
     int records;
   } cases[] = {{120, 3}, {98, 2}, {40, 1}, {300, 0}};
   for (const Case& c : cases) {
-    BtrvFileDelete(path_.c_str());
+    (void)BtrvFileDelete(path_.c_str());  // 12 when there is none yet: either way the case starts without it
     MakeOldFile(c.length, c.records);
     EXPECT_EQ(1, qxa::UpgradeBaseFile(path_.c_str())) << c.length;
     const Stat s = StatOf(path_);
@@ -167,7 +167,7 @@ TEST_F(BaseFileUpgradeTest, OldFilesAreConvertedWholeIncludingLongRecords) {
       EXPECT_EQ(0, std::memcmp(record, expected, 10));
       EXPECT_EQ(c.length > 98 ? 'x' : (c.length == 98 ? 'E' : 0), record[97]) << c.length;
     }
-    BtrvClose(h);
+    (void)BtrvClose(h);  // the test's own handle: its close is not under test
   }
 }
 
@@ -194,12 +194,12 @@ TEST_F(BaseFileUpgradeTest, AFailedCopyLeavesTheOldFileAndNoLeftover) {
       {"fail=14:QXAMAST.V11:1:18"}, // nor made
   };
   for (const Case& c : cases) {
-    BtrvFileDelete(path_.c_str());
+    (void)BtrvFileDelete(path_.c_str());  // 12 when there is none yet: either way the case starts without it
     MakeOldFile(120, 3);
     ASSERT_EQ(0, BtrvTestSwitch(c.failure)) << c.failure;
     ScreenResetForTest("", nullptr);
     EXPECT_EQ(0, qxa::UpgradeBaseFile(path_.c_str())) << c.failure;
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     const Stat s = StatOf(path_);
     EXPECT_EQ(120u, s.length) << c.failure;
     EXPECT_EQ(0x60u, s.format) << c.failure;

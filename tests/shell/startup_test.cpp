@@ -20,7 +20,7 @@ class StartupPiecesTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(0, chdir("/"));
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
   }
   std::string Transcript() {
     ScreenResetForTest("", nullptr);

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int status = baseFiles ? BaseFilesWrite(work.c_str()) : DictionaryFilesWrite(work.c_str());
-  BtrvReset();  // closes the database, so that it stands complete in its file
+  // Closes the database, so that it stands complete in its file; the status
+  // of the write is the one this tool answers with.
+  (void)BtrvReset();
   if (status != kStatusOk) {
     std::fprintf(stderr, "qxdict: the %s could not be written (record-manager status %d)\n", what, status);
     fs::remove_all(work, ec);

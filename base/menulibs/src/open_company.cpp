@@ -79,7 +79,8 @@ void Adopt(const std::string& path) {
   AppBlockTextSet(app->companyPath, kFolderFieldSize, path.c_str());
   AppPathsSet(nullptr, path.c_str(), nullptr);
   AppGetSettings()->SetCompanyPath(path.c_str());
-  RecordManagerPathsSet();
+  // The paths block is always given: the record manager answers 0.
+  (void)RecordManagerPathsSet();
   // The time-billing link follows the company: it is active where the new
   // company's folder holds its file (started here once the program runs;
   // the start-up starts it after the opening command).

@@ -67,7 +67,8 @@ void ShowFailure(int status, bool saving) {
 struct HandleGuard {
   BtrvHandle handle = 0;
   ~HandleGuard() {
-    if (handle) BtrvClose(handle);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (handle) (void)BtrvClose(handle);
   }
 };
 
@@ -75,12 +76,14 @@ struct HandleGuard {
 struct TransactionGuard {
   bool open = false;
   ~TransactionGuard() {
-    if (open) BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    if (open) (void)BtrvTransaction(kOpAbortTransaction);
   }
   int Commit() {
     open = false;
     const int status = BtrvTransaction(kOpEndTransaction);
-    if (status != kStatusOk) BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    if (status != kStatusOk) (void)BtrvTransaction(kOpAbortTransaction);
     return status;
   }
 };

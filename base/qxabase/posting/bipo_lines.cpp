@@ -30,11 +30,13 @@ BiPoLineWalk::BiPoLineWalk(BtrvHandle lines, int headerFileNo, const records::Ta
   if (lineFileNo == 0) return;
   file_ = records::FindFile(lineFileNo);
   sought_ = KeyPrefixImage(*file_, key_, kLineKey);
-  if (savedKey_ > 0) BtrvSetKey(lines_, 0, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey_ > 0) (void)BtrvSetKey(lines_, 0, -1);
 }
 
 BiPoLineWalk::~BiPoLineWalk() {
-  if (file_ != nullptr && savedKey_ > 0) BtrvSetKey(lines_, savedKey_, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (file_ != nullptr && savedKey_ > 0) (void)BtrvSetKey(lines_, savedKey_, -1);
 }
 
 int BiPoLineWalk::LineFileNo() const { return file_ != nullptr ? file_->number : 0; }

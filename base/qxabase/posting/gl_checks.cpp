@@ -149,7 +149,8 @@ int GLPostDetail(BtrvHandle lines, TagGLHeader* checkHeader, const TagGLHeader* 
 // --- The check register ------------------------------------------------------------------------
 
 CBaseCheckReg::~CBaseCheckReg() {
-  if (handle_ != 0) BtrvClose(handle_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (handle_ != 0) (void)BtrvClose(handle_);
 }
 
 int CBaseCheckReg::Open() {
@@ -171,7 +172,8 @@ bool CBaseCheckReg::MarkFirst(const std::string& bank, std::int32_t checkNumber,
     if (result_ != kStatusOk) return false;
     std::string key(255, '\0');
     std::memcpy(key.data(), bank.data(), bank.size());
-    if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
     TagCheckRegister entry{};
     // Key 0 is the bank account, then the check number as text: with a bank
     // the walk stays within its entries, without one it reads them all.
@@ -256,7 +258,8 @@ bool CBaseCheckReg::UpdateFromGLTran(const TagGLHeader* checkHeader) {
     const std::string sought = KeyPrefixImage(file, &entry, keyLength);
     std::string key(255, '\0');
     std::memcpy(key.data(), &entry, keyLength);
-    if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
     TagCheckRegister stored{};
     bool openFound = false;
     unsigned char openPlace[4] = {};
@@ -272,8 +275,10 @@ bool CBaseCheckReg::UpdateFromGLTran(const TagGLHeader* checkHeader) {
         return result_ == kStatusOk;
       }
       if (checkSide && stored.IsOpen() && !openFound) {
-        openFound = BtrvPosition(kOpGetDirect, handle_, openPlace) == kStatusOk;
-        if (!openFound) break;
+        // Without its place the open check could not be marked: entering
+        // the check anew would register it twice.
+        if (status = BtrvPosition(kOpGetDirect, handle_, openPlace); status != kStatusOk) break;
+        openFound = true;
       }
       op = kOpGetNext;
       status = BtrvGetOp(op, handle_, key.data(), &stored, sizeof stored);

@@ -81,7 +81,8 @@ int ReadTransactionLines(BtrvHandle handle, const std::string& tranKey, std::vec
   known.valid = false;
   lines->clear();
   const int savedKey = BtrvGetKey(handle);
-  if (savedKey != 0) BtrvSetKey(handle, 0, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey != 0) (void)BtrvSetKey(handle, 0, -1);
   std::string key = tranKey;
   key.resize(255, '\0');
   GLLine line{};
@@ -96,7 +97,8 @@ int ReadTransactionLines(BtrvHandle handle, const std::string& tranKey, std::vec
     op = kOpGetNext;
     status = RecordRead(records::kFileGLLines, op, handle, key.data(), &line, sizeof line);
   }
-  if (savedKey > 0) BtrvSetKey(handle, savedKey, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey > 0) (void)BtrvSetKey(handle, savedKey, -1);
   if (status != kStatusOk && status != kStatusEndOfFile) return Fail(work, records::kFileGLLines, op, status);
   if (walked) {
     known.handle = handle;
@@ -365,7 +367,8 @@ int PostGLTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, const T
     Run().walkedLines.valid = false;
 
     const int savedKey = BtrvGetKey(lines);
-    if (savedKey != 0) BtrvSetKey(lines, 0, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey != 0) (void)BtrvSetKey(lines, 0, -1);
     std::string key = tranKey;
     key.resize(255, '\0');
     GLLine line{};
@@ -381,7 +384,8 @@ int PostGLTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, const T
       op = kOpGetNext;
       status = BtrvGetOp(op, lines, key.data(), &line, sizeof line);
     }
-    if (savedKey > 0) BtrvSetKey(lines, savedKey, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey > 0) (void)BtrvSetKey(lines, savedKey, -1);
     if (status != kStatusOk && status != kStatusEndOfFile)
       return Fail(work, records::kFileGLLines, op, status);
 

@@ -33,9 +33,11 @@ int ReadByCode(BtrvHandle handle, int fileNo, const char* code, void* record, Ta
   // The record found becomes the handle's current record (for the caller's
   // rewrite); the handle keeps its key.
   const int savedKey = BtrvGetKey(handle);
-  if (savedKey > 0) BtrvSetKey(handle, 0, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey > 0) (void)BtrvSetKey(handle, 0, -1);
   const int status = BtrvGetOp(kOpGetEqual, handle, key.data(), record, FileRecordLength(fileNo));
-  if (savedKey > 0) BtrvSetKey(handle, savedKey, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey > 0) (void)BtrvSetKey(handle, savedKey, -1);
   return Fail(work, fileNo, kOpGetEqual, status);
 }
 

@@ -44,7 +44,8 @@ CBaseGL::~CBaseGL() {
   for (BtrvHandle h : {glHeaders_, glLines_, sequences_, accounts_, details_[0], details_[1], biPoLines_[0],
                        biPoLines_[1], codes_[0], codes_[1], parties_[0], parties_[1], products_, services_,
                        taxCodes_})
-    if (h != 0) BtrvClose(h);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (h != 0) (void)BtrvClose(h);
 }
 
 bool CBaseGL::IsOnLine() const { return SysFlagGet(kSysFlagGLOnLine) != 0; }
@@ -104,7 +105,8 @@ bool CBaseGL::UpdateFromTran(int ledger, const TagRecPayHeader* header) {
     std::memset(key.data(), ' ', 7);
     std::memcpy(key.data(), journal, 2);
     std::memcpy(key.data() + 7, header->transactionNumber, sizeof header->transactionNumber);
-    if (BtrvGetKey(details) != 0) BtrvSetKey(details, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    if (BtrvGetKey(details) != 0) (void)BtrvSetKey(details, 0, -1);
     CBaseCheckReg checks;
     int debitCounter = 1, creditCounter = 10000;
     RecPayDetail detail{};

@@ -38,20 +38,29 @@ TagOpenInvoice WithoutAmounts(const TagOpenInvoice& line) {
 int IsLastLineOfInvoice(BtrvHandle lines, const TagOpenInvoice& line, bool* last) {
   const int savedKey = BtrvGetKey(lines);
   unsigned char place[4];
-  const bool hadPlace = BtrvPosition(kOpGetDirect, lines, place) == kStatusOk;
-  if (savedKey != kInvoiceKey) BtrvSetKey(lines, kInvoiceKey, -1);
+  // Without a current record (8) there is no place to keep; any other
+  // failure would leave the caller's walk on the lines read here.
+  int status = BtrvPosition(kOpGetDirect, lines, place);
+  if (status != kStatusOk && status != kStatusInvalidPositioning) return status;
+  const bool hadPlace = status == kStatusOk;
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey != kInvoiceKey) (void)BtrvSetKey(lines, kInvoiceKey, -1);
   std::string key = InvoiceKey(line);
   TagOpenInvoice l{};
   int count = 0;
-  int status = BtrvGetOp(kOpGetEqual, lines, key.data(), &l, sizeof l);
+  status = BtrvGetOp(kOpGetEqual, lines, key.data(), &l, sizeof l);
   while (status == kStatusOk && count < 2) {
     ++count;
     status = BtrvGetOp(kOpGetNext, lines, key.data(), &l, sizeof l);
     if (status == kStatusOk && InvoiceKey(l) != InvoiceKey(line)) status = kStatusEndOfFile;
   }
-  if (savedKey >= 0 && savedKey != kInvoiceKey) BtrvSetKey(lines, savedKey, -1);
-  if (hadPlace) BtrvPosition(0, lines, place);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey >= 0 && savedKey != kInvoiceKey) (void)BtrvSetKey(lines, savedKey, -1);
   if (status != kStatusOk && status != kStatusEndOfFile && status != kStatusKeyNotFound) return status;
+  // The caller goes on from its place: one not put back is the caller's failure.
+  if (hadPlace) {
+    if (const int restored = BtrvPosition(0, lines, place); restored != kStatusOk) return restored;
+  }
   *last = count <= 1;
   return kStatusOk;
 }

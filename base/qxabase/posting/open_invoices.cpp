@@ -66,8 +66,10 @@ QxOIHeader::QxOIHeader(int headerFileNo, BtrvHandle headerHandle, BtrvHandle lin
     : headerFileNo_(headerFileNo), headers_(headerHandle), lines_(lineHandle) {}
 
 QxOIHeader::~QxOIHeader() {
-  if (ownHeaders_) BtrvClose(headers_);
-  if (ownLines_) BtrvClose(lines_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (ownHeaders_) (void)BtrvClose(headers_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (ownLines_) (void)BtrvClose(lines_);
 }
 
 bool QxOIHeader::Fail(int status) {
@@ -156,7 +158,8 @@ int QxOIHeader::RebuildHeader(const TagOpenInvoice& line) {
   Effect sum;
   {
     KeyLookup place(lines_);
-    if (BtrvGetKey(lines_) != 0) BtrvSetKey(lines_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    if (BtrvGetKey(lines_) != 0) (void)BtrvSetKey(lines_, 0, -1);
     std::string key = InvoiceKey(line);
     TagOpenInvoice l{};
     bool invoiceSeen = false;
@@ -192,11 +195,13 @@ int OpenInvoiceRead(BtrvHandle handle, int fileNo, std::int32_t itemNumber, TagO
     // New lines carry 0 until entry numbers them: 0 names none of them.
     if (itemNumber < 1) return Fail(work, fileNo, kOpGetEqual, kStatusKeyNotFound);
     const int savedKey = BtrvGetKey(handle);
-    if (savedKey != kItemNumberKey) BtrvSetKey(handle, kItemNumberKey, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey != kItemNumberKey) (void)BtrvSetKey(handle, kItemNumberKey, -1);
     char key[255] = {};
     std::memcpy(key, &itemNumber, sizeof itemNumber);
     const int status = BtrvGetOp(kOpGetEqual, handle, key, line, sizeof *line);
-    if (savedKey >= 0 && savedKey != kItemNumberKey) BtrvSetKey(handle, savedKey, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey >= 0 && savedKey != kItemNumberKey) (void)BtrvSetKey(handle, savedKey, -1);
     if (status == kStatusOk) {
       Run().openInvoiceHandle = handle;
       Run().openInvoiceFileNo = fileNo;

@@ -175,8 +175,9 @@ class KeyLookup {
   ~KeyLookup();
   KeyLookup(const KeyLookup&) = delete;
   KeyLookup& operator=(const KeyLookup&) = delete;
-  // Get-equal on key 0 into `record` (`length` bytes); the status.
-  int Find(const std::string& key, void* record, unsigned length);
+  // Get-equal on key 0 into `record` (`length` bytes); the status, or the
+  // status of taking the handle's place when it had one that could not be kept.
+  [[nodiscard]] int Find(const std::string& key, void* record, unsigned length);
   // Puts the key number and place back (the destructor does it too).
   void Restore();
 
@@ -184,6 +185,7 @@ class KeyLookup {
   BtrvHandle handle_;
   int savedKey_;
   unsigned char position_[4] = {};
+  int placeStatus_ = kStatusOk;
   bool hadPlace_ = false;
   bool restored_ = false;
 };

@@ -81,7 +81,8 @@ int UnitCommit() {
   if (status == kStatusOk) status = BtrvTransaction(kOpEndTransaction);
   if (status != kStatusOk) {
     // Nothing of the unit may stay open (the commit may have left it so).
-    BtrvTransaction(kOpAbortTransaction);
+    // Aborting after a failure: the first error is the one shown.
+    (void)BtrvTransaction(kOpAbortTransaction);
     r.summaryLines.clear();
   }
   return status;
@@ -91,7 +92,8 @@ void UnitAbandon() {
   RunState& r = Run();
   if (!r.unitOpen) return;
   r.unitOpen = false;
-  if (r.unitOwned) BtrvTransaction(kOpAbortTransaction);
+  // Aborting after a failure: the first error is the one shown.
+  if (r.unitOwned) (void)BtrvTransaction(kOpAbortTransaction);
   r.unitOwned = false;
   // Summary lines written in the abandoned unit are gone; the places of the
   // others are checked before use anyway.
@@ -196,13 +198,18 @@ HeaderTexts TextsOf(const records::TagGLHeader& header) {
 }
 
 KeyLookup::KeyLookup(BtrvHandle handle) : handle_(handle), savedKey_(BtrvGetKey(handle)) {
-  hadPlace_ = BtrvPosition(kOpGetDirect, handle_, position_) == kStatusOk;
+  placeStatus_ = BtrvPosition(kOpGetDirect, handle_, position_);
+  hadPlace_ = placeStatus_ == kStatusOk;
 }
 
 KeyLookup::~KeyLookup() { Restore(); }
 
 int KeyLookup::Find(const std::string& key, void* record, unsigned length) {
-  if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
+  // A place that could not be kept (other than none at all, 8) would leave
+  // the caller's walk on the record found here: the lookup is refused.
+  if (placeStatus_ != kStatusOk && placeStatus_ != kStatusInvalidPositioning) return placeStatus_;
+  // A key the file always has: a bad handle fails the next read as well.
+  if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
   std::string buffer = key;
   buffer.resize(255, '\0');
   return BtrvGetOp(kOpGetEqual, handle_, buffer.data(), record, length);
@@ -211,10 +218,13 @@ int KeyLookup::Find(const std::string& key, void* record, unsigned length) {
 void KeyLookup::Restore() {
   if (restored_) return;
   restored_ = true;
-  if (savedKey_ >= 0 && BtrvGetKey(handle_) != savedKey_) BtrvSetKey(handle_, savedKey_, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (savedKey_ >= 0 && BtrvGetKey(handle_) != savedKey_) (void)BtrvSetKey(handle_, savedKey_, -1);
   // The place is gone when the record it named was deleted meanwhile; the
   // walk then goes on from the record just used, as the record manager does.
-  if (hadPlace_) BtrvPosition(0, handle_, position_);
+  // A destructor has no way to report; that is the only loss a place taken
+  // just now on this handle can meet.
+  if (hadPlace_) (void)BtrvPosition(0, handle_, position_);
 }
 
 bool IsWalkedHeader(BtrvHandle handle, const records::TagGLHeader& header) {
@@ -249,7 +259,8 @@ namespace {
 void EndRun() {
   const int status = GroupEnd();
   RunState& r = Run();
-  if (r.activitySequences != 0) BtrvClose(r.activitySequences);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (r.activitySequences != 0) (void)BtrvClose(r.activitySequences);
   r.activitySequences = 0;
   r.openInvoiceHandle = 0;
   r.openInvoiceFileNo = 0;
@@ -273,7 +284,8 @@ void PostRunStart() {
   EndRun();
   RunState& r = Run();
   r.grouping = true;
-  BtrvGroupBegin(kGroupUnits, kGroupMillis);
+  // Grouping on always answers 0.
+  (void)BtrvGroupBegin(kGroupUnits, kGroupMillis);
   KeySetWaitHook(BeforeUserWaits);
 }
 

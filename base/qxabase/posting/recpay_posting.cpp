@@ -85,7 +85,8 @@ int PostRecPayTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle details, B
     std::memcpy(key.data(), ledger, 2);
     std::memcpy(key.data() + 7, header->transactionNumber, sizeof header->transactionNumber);
     const int savedKey = BtrvGetKey(details);
-    if (savedKey != 0) BtrvSetKey(details, 0, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey != 0) (void)BtrvSetKey(details, 0, -1);
     RecPayDetail detail{};
     int op = kOpGetGreaterOrEqual;
     int status = BtrvGetOp(op, details, key.data(), &detail, sizeof detail);
@@ -98,7 +99,8 @@ int PostRecPayTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle details, B
       op = kOpGetNext;
       status = BtrvGetOp(op, details, key.data(), &detail, sizeof detail);
     }
-    if (savedKey > 0) BtrvSetKey(details, savedKey, -1);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (savedKey > 0) (void)BtrvSetKey(details, savedKey, -1);
     if (status != kStatusOk && status != kStatusEndOfFile) return Fail(work, detailFileNo, op, status);
 
     if (!IsWalkedRecPayHeader(headers, headerFileNo, *header)) {

@@ -38,7 +38,8 @@ int RelatedRecordsRemove(BtrvHandle handle, int fileNo, const void* owner, std::
   char key[255] = {};
   std::memcpy(key, owner, n);
   BtrvKeyScope keyScope(handle);
-  if (BtrvGetKey(handle) != 0) BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  if (BtrvGetKey(handle) != 0) (void)BtrvSetKey(handle, 0, -1);
   int op = kOpGetGreaterOrEqual;
   int status = BtrvGetOp(op, handle, key, record.data(), file.recordLength);
   while (status == kStatusOk && KeyPrefixImage(file, record.data(), n) == want) {
@@ -130,7 +131,8 @@ bool CBaseCheckReg::Purge(std::int32_t through, const char* bankAccount) {
     char key[255] = {};
     std::memcpy(key, bank.data(), bank.size());
     BtrvKeyScope keyScope(handle_);
-    if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
     records::TagCheckRegister entry{};
     int status = BtrvGetOp(kOpGetGreaterOrEqual, handle_, key, &entry, sizeof entry);
     while (status == kStatusOk && oem::CompareText(std::string(Trim(entry.bankAccount)), bank) == 0) {

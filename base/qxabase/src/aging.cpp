@@ -28,8 +28,11 @@ class HandlePlace {
     held_ = BtrvPosition(kOpGetDirect, handle_, position_) == kStatusOk;
   }
   ~HandlePlace() {
-    if (key_ >= 0) BtrvSetKey(handle_, key_, -1);
-    if (held_) BtrvPosition(0, handle_, position_);
+    // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+    if (key_ >= 0) (void)BtrvSetKey(handle_, key_, -1);
+    // Putting the caller's place back: taken just now on this handle, it is lost only
+    // with its record, and the reads made meanwhile delete nothing.
+    if (held_) (void)BtrvPosition(0, handle_, position_);
   }
   HandlePlace(const HandlePlace&) = delete;
   HandlePlace& operator=(const HandlePlace&) = delete;
@@ -100,7 +103,8 @@ int AgingItemAge(int openItemFileNo, BtrvHandle handle, std::int32_t asOfDate, v
   std::memset(key, 0, 255);
   std::memcpy(key, item->code, sizeof item->code);
   std::memcpy(key + sizeof item->code, item->invoiceNumber, sizeof item->invoiceNumber);
-  BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, 0, -1);
   records::TagOpenInvoice line{};
   AgingNet net;
   int op = kOpGetGreaterOrEqual;

@@ -60,7 +60,8 @@ void AuditLog::SetUser(const char* user) {
 AuditLog::~AuditLog() { Close(); }
 
 void AuditLog::Close() {
-  if (handle_ != 0) BtrvClose(handle_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (handle_ != 0) (void)BtrvClose(handle_);
   handle_ = 0;
   path_.clear();
   numberedIn_ = 0;

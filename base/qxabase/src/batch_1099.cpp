@@ -56,7 +56,8 @@ int QxaBatchFileForm1099::TableWrite(const records::TagBatchForm1099* record, in
   const int written = BtrvWriteOp(kOpUpdate, handle_, key, &image, sizeof image);
   // The lock guarded this one rewrite: another file set (the 1096 run from
   // inside the 1099 run) may write the batch next.
-  BtrvUnlock(-1, handle_);
+  // Releasing locks on the way out: closing the handle releases them too.
+  (void)BtrvUnlock(-1, handle_);
   if (written == kStatusOk) record_ = image;
   return written;
 }

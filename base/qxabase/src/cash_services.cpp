@@ -18,13 +18,17 @@ int CashJournalLineTest(char* account, const records::CashHeader* header, BtrvHa
   const int keptKey = BtrvGetKey(custVendFile);
   std::uint32_t position = 0;
   const bool placed = BtrvPosition(kOpGetDirect, custVendFile, &position) == kStatusOk;
-  BtrvSetKey(custVendFile, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(custVendFile, 0, -1);
   char key[255] = {};
   std::memcpy(key, header->paidToCode, sizeof header->paidToCode);
   records::CustVendRecord party{};
   const int status = BtrvGetOp(kOpGetEqual, custVendFile, key, &party, sizeof party);
-  if (keptKey >= 0) BtrvSetKey(custVendFile, keptKey, -1);
-  if (placed) BtrvPosition(0, custVendFile, &position);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  if (keptKey >= 0) (void)BtrvSetKey(custVendFile, keptKey, -1);
+  // Putting the caller's place back: taken just now on this handle, it is lost only
+  // with its record, and the reads made meanwhile delete nothing.
+  if (placed) (void)BtrvPosition(0, custVendFile, &position);
 
   if (status != kStatusOk) {
     if (status != kStatusKeyNotFound) MsgRecordError(status, 1, kOpGetEqual, fileNo, 0);

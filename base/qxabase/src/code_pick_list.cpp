@@ -79,7 +79,8 @@ bool RunCodePickList(const CodePickList& list, BtrvHandle handle, const char* te
   f.list = &list;
   f.handle = handle;
   BtrvKeyScope keyScope(handle);
-  BtrvSetKey(handle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(handle, 0, -1);
   SearchList search;
   search.top = top;
   search.left = left;

@@ -90,8 +90,10 @@ int WriteRecordFile(const std::string& path, unsigned length, const std::vector<
     }
     if (status == kStatusOk) status = transaction.Commit();
   }
-  if (h != 0) BtrvClose(h);
-  if (status != kStatusOk) BtrvFileDelete(path.c_str());
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (h != 0) (void)BtrvClose(h);
+  // Removing a scratch file on the way out: a leftover one is replaced next time.
+  if (status != kStatusOk) (void)BtrvFileDelete(path.c_str());
   return status;
 }
 
@@ -431,7 +433,8 @@ bool TempFileKeys(const std::string& name, int* keyCount, std::vector<std::uint8
 // --- Temporary sort indexes -------------------------------------------------------------
 
 int TempIndexCreate(int fileNo, BtrvHandle handle, int sortField, int rankField, int thirdField) {
-  TempIndexDrop(fileNo, handle);
+  // An earlier index of the handle, if any, goes first; none there answers a status that does not matter.
+  (void)TempIndexDrop(fileNo, handle);
   const char* table = DictTableOf(fileNo);
   std::vector<const DictFieldDef*> defs;
   for (int f : {sortField, rankField, thirdField}) {
@@ -465,7 +468,8 @@ int TempIndexCreate(int fileNo, BtrvHandle handle, int sortField, int rankField,
     return status;
   }
   const int key = LastKeyNumber(handle);
-  BtrvSetKey(handle, key, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  (void)BtrvSetKey(handle, key, -1);
   MadeIndexes()[handle] = key;
   return kStatusOk;
 }

@@ -56,7 +56,8 @@ int ListKey(SearchList* list, KeyCode key, std::int64_t bookmark) {
   auto* f = static_cast<FileList*>(list->context);
   if (key != kKeyShiftF9 || f->keys[0] == f->keys[1]) return f->onKey ? f->onKey(list, key, bookmark) : 0;
   std::swap(f->keys[0], f->keys[1]);
-  BtrvSetKey(f->handle, f->keys[0], -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(f->handle, f->keys[0], -1);
   return 2;
 }
 
@@ -68,7 +69,8 @@ bool RunFileList(FileList& f, const char* title, const char* heading, const char
                  int rows, int cols) {
   if (f.handle == 0 || f.record == nullptr || f.line == nullptr) return false;
   BtrvKeyScope keyScope(f.handle);
-  BtrvSetKey(f.handle, f.keys[0], -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(f.handle, f.keys[0], -1);
   SearchList list;
   list.top = top;
   list.left = left;

@@ -229,7 +229,8 @@ int FileSetOpenListWaiting(FileSet* set, const int* list, int waitMillis) {
 void FileSetClose(FileSet* set) {
   if (set == nullptr) return;
   for (int i = 0; i < set->count; ++i) {
-    if (set->handle[i] != 0) BtrvClose(set->handle[i]);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (set->handle[i] != 0) (void)BtrvClose(set->handle[i]);
     std::free(set->record[i]);
     set->handle[i] = 0;
     set->record[i] = nullptr;
@@ -305,7 +306,8 @@ int FileOpenByNumber(BtrvHandle* handle, int fileNo) {
   BtrvHandle h = 0;
   if (const int status = BtrvOpen(&h, path.c_str(), OpenModeOf(fileNo), 0); status != kStatusOk) return status;
   if (const int status = FileLayoutCheck(h, fileNo); status != kStatusOk) {
-    BtrvClose(h);
+    // Closing on the way out: the status that brought us here is the one shown.
+    (void)BtrvClose(h);
     return status;
   }
   *handle = h;

@@ -247,7 +247,8 @@ int PickHeader(HeaderKind kind, const char* text, BtrvHandle header, void* recor
                int left, int rows, int cols) {
   if (header == 0 || record == nullptr) return 0;
   BtrvKeyScope keeper(header);
-  BtrvSetKey(header, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(header, 0, -1);
   HeaderList h{kind, header, record, purchasing, HeaderLength(kind)};
   SearchList list;
   list.top = top;
@@ -289,7 +290,8 @@ int JournalColumnPick(const char* table, JournalColumnRecord* out, BtrvHandle co
                       const JournalColumnRecord* current, int top, int left, int rows, int cols) {
   if (out == nullptr || columnFile == 0) return 0;
   BtrvKeyScope keeper(columnFile);
-  BtrvSetKey(columnFile, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(columnFile, 0, -1);
   ColumnList c;
   c.handle = columnFile;
   JournalColumnKey(c.table, table, 0);

@@ -38,8 +38,10 @@ int CMasterItem::QueryMasterItems(const char* fromCode, const char* toCode) {
   if (members == 0 || products == 0) return Fail(kStatusFileNotOpen, kOpGetGreaterOrEqual, records::kFileMasterItemMembers);
   BtrvKeyScope memberKey(members);
   BtrvKeyScope productKey(products);
-  BtrvSetKey(members, 0, -1);
-  BtrvSetKey(products, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(members, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(products, 0, -1);
   records::MasterItemMember member{};
   char key[255] = {};
   // The first member at or after the from code, its products from the lowest.

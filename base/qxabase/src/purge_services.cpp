@@ -24,7 +24,8 @@ bool AutoComplete::Purge() {
     }
     if (result_ == kStatusOk) result_ = status == kStatusEndOfFile ? transaction.Commit() : status;
   }
-  BtrvClose(h);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(h);
   if (result_ == kStatusOk) purged_ = removed;
   return result_ == kStatusOk;
 }
@@ -42,8 +43,10 @@ bool CBaseQuotes::TableOpen() {
 }
 
 void CBaseQuotes::TableClose() {
-  if (headers_ != 0) BtrvClose(headers_);
-  if (lines_ != 0) BtrvClose(lines_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (headers_ != 0) (void)BtrvClose(headers_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (lines_ != 0) (void)BtrvClose(lines_);
   headers_ = lines_ = 0;
 }
 

@@ -47,7 +47,8 @@ bool SameCode(const char* key, const void* record) {
 // True when a record of `bills` read by key `keyNumber` from `code` begins
 // with it (the assembly of key 0, the component of key 1).
 bool NamedBy(BtrvHandle bills, int keyNumber, const char (&code)[15], int* status) {
-  BtrvSetKey(bills, keyNumber, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(bills, keyNumber, -1);
   char key[255] = {};
   std::memcpy(key, code, sizeof code);
   records::BillOfMaterials bill{};
@@ -107,7 +108,8 @@ bool CQxRelatedTable::Open() {
 }
 
 void CQxRelatedTable::Close() {
-  if (own_ && handle_ != 0) BtrvClose(handle_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (own_ && handle_ != 0) (void)BtrvClose(handle_);
   handle_ = 0;
   own_ = false;
 }
@@ -127,7 +129,8 @@ bool CQxRelatedTable::Find(const void* master) {
   if (!UdfKeyBuild(masterFileNo_, master, key_)) return false;
   const records::FileDef* file = records::FindFile(relatedFileNo_);
   std::vector<unsigned char> record(file ? file->recordLength : 255);
-  if (BtrvGetKey(handle_) != 0) BtrvSetKey(handle_, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  if (BtrvGetKey(handle_) != 0) (void)BtrvSetKey(handle_, 0, -1);
   char key[255];
   std::memcpy(key, key_, sizeof key);
   const int status = BtrvGetOp(kOpGetGreaterOrEqual, handle_, key, record.data(), static_cast<unsigned>(record.size()));

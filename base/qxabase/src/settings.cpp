@@ -86,7 +86,8 @@ int ReadQuiet(int op, BtrvHandle handle, unsigned length, const char* key, void*
   int status = BtrvGetOp(op, handle, keyBuffer, record.data(), kSettingsMax, &read);
   if (status == kStatusDataBufferTooShort) status = kStatusOk;  // a longer record: its first bytes are wanted
   if (status == kStatusOk) std::memcpy(buffer, record.data(), std::min<unsigned>(length, std::min(read, kSettingsMax)));
-  if (own) BtrvClose(own);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (own) (void)BtrvClose(own);
   return status;
 }
 
@@ -176,7 +177,8 @@ int SettingsRecordRewrite(BtrvHandle handle, const char* key, int length, void (
   const unsigned written = std::max(read, static_cast<unsigned>(length));
   const int writeOp = present ? kOpUpdate : kOpInsert;
   status = BtrvWriteOp(writeOp, handle, keyBuffer, image.data(), written);
-  if (present) BtrvUnlock(-1, handle);
+  // Releasing locks on the way out: closing the handle releases them too.
+  if (present) (void)BtrvUnlock(-1, handle);
   if (status != kStatusOk) MsgRecordError(status, 1, writeOp, records::kFileSettings, 0);
   return status;
 }
@@ -325,12 +327,14 @@ int PeriodStep441(BtrvHandle settings, int /*reserved*/, int entryIndex) {
   // The pending period only moves on: a run of a period before it (the
   // first run of a company) leaves it alone.
   if (pending.firstDay >= next) {
-    BtrvUnlock(-2, settings);
+    // Releasing locks on the way out: closing the handle releases them too.
+    (void)BtrvUnlock(-2, settings);
     return kStatusOk;
   }
   pending.firstDay = next;
   status = BtrvWriteOp(kOpUpdate, settings, nullptr, &pending, sizeof pending);
-  BtrvUnlock(-2, settings);
+  // Releasing locks on the way out: closing the handle releases them too.
+  (void)BtrvUnlock(-2, settings);
   return status;
 }
 

@@ -23,7 +23,8 @@ int CDbTable::Open(int fileNo, int mode, int) {
 }
 
 void CDbTable::Close() {
-  if (owned_ && handle_ != 0) BtrvClose(handle_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  if (owned_ && handle_ != 0) (void)BtrvClose(handle_);
   if (owned_) handle_ = 0;
   owned_ = false;
   lastRecord_ = nullptr;
@@ -85,7 +86,8 @@ int CDbTblActiveRecs::Read(int op, void* key, void* record, unsigned length) {
   int status = CDbTable::Read(op, key, record, length);
   while (status == kStatusOk) {
     if (IsActive(record, checked)) return kStatusOk;
-    if (bias) BtrvUnlock(-1, handle_);
+    // Releasing locks on the way out: closing the handle releases them too.
+    if (bias) (void)BtrvUnlock(-1, handle_);
     if (base == kOpGetEqual || base == kOpGetDirect) return kStatusKeyNotFound;
     status = CDbTable::Read(NextOpOf(base) + bias, key, record, length);
   }

@@ -38,7 +38,8 @@ class BaseFileSet {
     return 0;
   }
   void Close() {
-    for (BtrvHandle h : handles_) BtrvClose(h);
+    // Closing on the way out: the status that brought us here is the one shown.
+    for (BtrvHandle h : handles_) (void)BtrvClose(h);
     handles_.clear();
   }
 

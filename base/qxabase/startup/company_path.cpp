@@ -25,7 +25,8 @@ std::string RecordFilePath(const std::string& folder, int fileNo) {
 class OpenFile {
  public:
   ~OpenFile() {
-    if (handle_) BtrvClose(handle_);
+    // Closing on the way out: the status that brought us here is the one shown.
+    if (handle_) (void)BtrvClose(handle_);
   }
   int Open(const std::string& path) { return BtrvOpen(&handle_, path.c_str(), kOpenReadOnly, 0); }
   BtrvHandle handle() const { return handle_; }

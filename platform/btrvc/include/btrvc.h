@@ -185,20 +185,20 @@ constexpr std::size_t kPathsFolderSize = 144;
 
 // 0 when the record manager can be used from `programFolder`; 20 when it is
 // not resident (only the test switch makes it so).
-int BtrvCheckResident(const char* programFolder);
+[[nodiscard]] int BtrvCheckResident(const char* programFolder);
 
 // The record manager's version.  The interface level this client offers is
 // reported as its version: 7.0 (third 0), unless a test switch says otherwise.
-int BtrvGetVersion(int* major, int* minor, int* third);
+[[nodiscard]] int BtrvGetVersion(int* major, int* minor, int* third);
 
 // Closes every handle of the process, releases every lock and aborts an open
 // transaction.  Always 0.
-int BtrvReset();
+[[nodiscard]] int BtrvReset();
 
 // Keeps the four folders of the paths block.  A path given to BtrvOpen or
 // BtrvCreate that names no folder is taken from the company folder (the
 // current folder while none is set).
-int BtrvSetPaths(const void* block872);
+[[nodiscard]] int BtrvSetPaths(const void* block872);
 
 // ---- Files -------------------------------------------------------------
 
@@ -212,10 +212,10 @@ int BtrvSetPaths(const void* block872);
 // the database (kStatusNewerFormat).  A database of an older layout version
 // is brought up to date, in one transaction, when it is first opened.
 // `owner` is reserved (pass 0).
-int BtrvOpen(BtrvHandle* handle, const char* path, int mode, int owner);
+[[nodiscard]] int BtrvOpen(BtrvHandle* handle, const char* path, int mode, int owner);
 
 // Closes a handle, releasing its locks.  Closing 0 or a closed handle gives 3.
-int BtrvClose(BtrvHandle handle);
+[[nodiscard]] int BtrvClose(BtrvHandle handle);
 
 // Creates an empty record file: a 16-byte file specification, then the key
 // segments (16 bytes each, as many as the keys need), then, when a segment
@@ -226,36 +226,36 @@ int BtrvClose(BtrvHandle handle);
 // specification is stored as the file's format version (0 = current); the
 // client reads and writes every version alike.  Record positions are never
 // reused while the file's last record remains.
-int BtrvCreate(const char* path, const void* fileSpec, const void* keySpecs, bool replace = false);
+[[nodiscard]] int BtrvCreate(const char* path, const void* fileSpec, const void* keySpecs, bool replace = false);
 
 // File statistics into `buffer` (capacity `length`): the 16-byte file
 // specification with the record count, then every key segment with its key's
 // number of distinct values, then the collating sequence when the file has
 // one.  22 when the buffer is too short.  Counting reads the whole file.
-int BtrvStat(BtrvHandle handle, void* buffer, unsigned length);
+[[nodiscard]] int BtrvStat(BtrvHandle handle, void* buffer, unsigned length);
 
 // The file's specification as BtrvStat gives it, without reading a record:
 // the record count and the keys' numbers of distinct values are 0.  22 when
 // the buffer is too short.
-int BtrvGetSpecification(BtrvHandle handle, void* buffer, unsigned length);
+[[nodiscard]] int BtrvGetSpecification(BtrvHandle handle, void* buffer, unsigned length);
 
 // Whether a record file exists (0) or not (12); 30 when the folder's
 // database is damaged or not one of ours.
-int BtrvFileExists(const char* path);
+[[nodiscard]] int BtrvFileExists(const char* path);
 // Deletes a record file that no handle has open (85 otherwise, also when
 // another process has it open).  12 when there is none.
-int BtrvFileDelete(const char* path);
+[[nodiscard]] int BtrvFileDelete(const char* path);
 // Renames a record file, replacing `to` in one step when it exists (the
 // replaced file is gone only once the rename is complete).  Both paths must
 // name the same folder (else 11); neither file may be open (85).
-int BtrvFileRename(const char* from, const char* to);
+[[nodiscard]] int BtrvFileRename(const char* from, const char* to);
 
 // ---- Keys and positions ------------------------------------------------
 
 // Chooses the key that later reads of `handle` follow.  `setting` is kept for
 // callers (−1 or 0) and does not change the behaviour.  The current record
 // stays current: get next continues from it in the new key's order.
-int BtrvSetKey(BtrvHandle handle, int keyNumber, int setting);
+[[nodiscard]] int BtrvSetKey(BtrvHandle handle, int keyNumber, int setting);
 // The handle's current key number, or −1 for a closed handle.
 int BtrvGetKey(BtrvHandle handle);
 
@@ -264,7 +264,7 @@ int BtrvGetKey(BtrvHandle handle);
 // op 0: makes the record at that position current again (for get next and
 // update), on the handle's current key; 43 when no such record exists, 30
 // when its stored length is damaged (as BtrvGetOp).
-int BtrvPosition(int op, BtrvHandle handle, void* position4);
+[[nodiscard]] int BtrvPosition(int op, BtrvHandle handle, void* position4);
 
 // ---- Reads and writes -----------------------------------------------------
 
@@ -282,7 +282,7 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4);
 // of a length its file cannot hold (a fixed-length file's not its record
 // length, a variable-length file's shorter than its keys reach) was damaged
 // outside the client: 30, nothing copied, the handle where it was.
-int BtrvGetOp(int op, BtrvHandle handle, void* keyBuffer, void* record, unsigned length = 0,
+[[nodiscard]] int BtrvGetOp(int op, BtrvHandle handle, void* keyBuffer, void* record, unsigned length = 0,
               unsigned* lengthRead = nullptr);
 
 // Writes by `op`: 2 inserts `record` (the key buffer, when given, receives its
@@ -295,10 +295,10 @@ int BtrvGetOp(int op, BtrvHandle handle, void* keyBuffer, void* record, unsigned
 // handle, 84 when another handle or process locks the record, 80 when the
 // record was changed or deleted since this handle read it.  A refused write
 // changes nothing.
-int BtrvWriteOp(int op, BtrvHandle handle, void* keyBuffer, const void* record, unsigned length = 0);
+[[nodiscard]] int BtrvWriteOp(int op, BtrvHandle handle, void* keyBuffer, const void* record, unsigned length = 0);
 
 // Releases the handle's locks: −2 every lock, −1 the current record's lock.
-int BtrvUnlock(int mode, BtrvHandle handle);
+[[nodiscard]] int BtrvUnlock(int mode, BtrvHandle handle);
 
 // 19 begins, 20 commits, 21 aborts a transaction over every file the process
 // has open.  A committed transaction is whole after a crash; an uncommitted
@@ -308,7 +308,7 @@ int BtrvUnlock(int mode, BtrvHandle handle);
 // seconds); each folder commits as a unit, one after another.  Creating,
 // deleting and renaming files are part of the transaction.  While grouping
 // is on (below), 20 ends the transaction and its group commits it later.
-int BtrvTransaction(int op);
+[[nodiscard]] int BtrvTransaction(int op);
 
 // The number of the process's transaction in hand (19 ... 20 or 21), each
 // begin counted from 1; 0 outside one.  While one number lasts, the process
@@ -346,13 +346,13 @@ std::uint64_t BtrvFileStamp(BtrvHandle handle);
 
 // Turns grouping on with these bounds, clamped to 1..100000 transactions
 // and 1..1000 ms (a test switch may put its own in their place).  Returns 0.
-int BtrvGroupBegin(int units, int millis);
+[[nodiscard]] int BtrvGroupBegin(int units, int millis);
 // Commits the group of every folder.  A folder that the transaction in hand
 // has written keeps its group open, and commits it as that transaction ends
 // (20 or 21).  0, or the status of a failed commit.
-int BtrvGroupCommit();
+[[nodiscard]] int BtrvGroupCommit();
 // BtrvGroupCommit, then grouping off.  0, or the status of a failed commit.
-int BtrvGroupEnd();
+[[nodiscard]] int BtrvGroupEnd();
 
 // Puts a handle's key of reference back when the scope ends, however it
 // ends (the handle's position is not kept).
@@ -360,7 +360,9 @@ class BtrvKeyScope {
  public:
   explicit BtrvKeyScope(BtrvHandle handle) : handle_(handle), key_(BtrvGetKey(handle)) {}
   ~BtrvKeyScope() {
-    if (key_ >= 0) BtrvSetKey(handle_, key_, -1);
+    // A destructor has no way to report; the key was valid when the scope
+    // began, and the next read through the handle shows any failure.
+    if (key_ >= 0) (void)BtrvSetKey(handle_, key_, -1);
   }
   BtrvKeyScope(const BtrvKeyScope&) = delete;
   BtrvKeyScope& operator=(const BtrvKeyScope&) = delete;
@@ -378,17 +380,18 @@ class BtrvTransactionScope {
   BtrvTransactionScope(const BtrvTransactionScope&) = delete;
   BtrvTransactionScope& operator=(const BtrvTransactionScope&) = delete;
   ~BtrvTransactionScope() {
-    if (open_) BtrvTransaction(kOpAbortTransaction);
+    // Aborting on a way out: the failure that led here is the one shown.
+    if (open_) (void)BtrvTransaction(kOpAbortTransaction);
   }
   // The record manager's status of the begin.
-  int Begin() {
+  [[nodiscard]] int Begin() {
     const int status = BtrvTransaction(kOpBeginTransaction);
     open_ = status == kStatusOk;
     return status;
   }
   // The record manager's status of the end; on a failure the transaction
   // is still aborted when the scope ends.
-  int Commit() {
+  [[nodiscard]] int Commit() {
     const int status = BtrvTransaction(kOpEndTransaction);
     if (status == kStatusOk) open_ = false;
     return status;
@@ -408,14 +411,14 @@ class BtrvTransactionScope {
 // process (it lives in the process's temporary storage).  Duplicates are
 // always allowed on it.  Writes through any handle of the process keep it
 // current; records another process adds meanwhile are not on it.
-int BtrvCreateIndex(BtrvHandle handle, unsigned length, const void* specification);
+[[nodiscard]] int BtrvCreateIndex(BtrvHandle handle, unsigned length, const void* specification);
 // Drops a key that BtrvCreateIndex made on this handle (6 for any other).
 // When it was the current key, key 0 becomes current.
-int BtrvDropIndex(BtrvHandle handle, int keyNumber);
+[[nodiscard]] int BtrvDropIndex(BtrvHandle handle, int keyNumber);
 
 // The client's case-folding collating sequence (265 bytes): compares as the
 // system's one text rule (ASCII and code-page-437 letters without case).
-int BtrvGetCollatingSequence(void* buffer265);
+[[nodiscard]] int BtrvGetCollatingSequence(void* buffer265);
 
 // ---- Test switches ----------------------------------------------------------
 
@@ -439,4 +442,4 @@ int BtrvGetCollatingSequence(void* buffer265);
 //                         asks (not clamped)
 // An empty or null spec switches everything off.  0, or 1 for a bad spec
 // (the settings stay as they were).
-int BtrvTestSwitch(const char* spec);
+[[nodiscard]] int BtrvTestSwitch(const char* spec);

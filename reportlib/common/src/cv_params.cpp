@@ -98,7 +98,8 @@ int StoreSchedule(BtrvHandle settings, char* key, const CustVendReportParams& pa
     std::memcpy(AgingPeriodsOf(&stored, params.menuId), AgingPeriodsOf(params.schedule, params.menuId),
                 sizeof stored.customerPeriods);
     status = BtrvWriteOp(kOpUpdate, settings, key, &stored, sizeof stored);
-    BtrvUnlock(-2, settings);
+    // Releasing locks on the way out: closing the handle releases them too.
+    (void)BtrvUnlock(-2, settings);
   }
   if (status == kStatusAccessDenied || status == kStatusPermissionError) {
     MsgShow(kMsgScheduleNotSaved, 1);
@@ -232,7 +233,8 @@ int CreateCustVendSortIndex(CustVendReportParams* params, int) {
   const int second = params->rankLeads ? sort : rank;
   params->indexMade = 0;
   if (first == kCvFieldCode) {
-    BtrvSetKey(params->fileHandle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(params->fileHandle, 0, -1);
     return kStatusOk;  // the file's own key 0
   }
   const int status = TempIndexCreate(params->fileId, params->fileHandle, first, second, -1);
@@ -287,7 +289,8 @@ int CustVendReadNext(CustVendReportParams* params) {
 }
 
 void CustVendRunEnd(CustVendReportParams* params) {
-  if (params->indexMade) TempIndexDrop(params->fileId, params->fileHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (params->indexMade) (void)TempIndexDrop(params->fileId, params->fileHandle);
   params->indexMade = 0;
 }
 

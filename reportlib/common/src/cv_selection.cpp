@@ -52,7 +52,8 @@ void ChooseLeading(CustVendOutputParams* p) {
 int CreateCustVendSelectionIndex(CustVendOutputParams* p) {
   ChooseLeading(p);
   const int first = Leading(*p).fieldId, second = Following(*p).fieldId;
-  BtrvSetKey(p->custVendHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(p->custVendHandle, 0, -1);
   // Key 0 is the code: the file's own order.
   if (first == kSelCode) return kStatusOk;
   const int status = TempIndexCreate(p->custVendFileNo, p->custVendHandle, first, second > 0 ? second : -1, -1);
@@ -78,7 +79,8 @@ int CreateCustVendSelectionFile(CustVendOutputParams* p) {
   }
   struct CloseDict {
     BtrvHandle h;
-    ~CloseDict() { BtrvClose(h); }
+    // Closing on the way out: the status that brought us here is the one shown.
+    ~CloseDict() { (void)BtrvClose(h); }
   } closeDict{dict};
   std::vector<int> fields = first == second ? std::vector<int>{first, first} : std::vector<int>{first, first, second};
   std::vector<unsigned char> segments(fields.size() * kKeySegmentSize);
@@ -102,7 +104,8 @@ int CreateCustVendSelectionFile(CustVendOutputParams* p) {
   if (needsCollating) {
     const std::size_t at = segments.size();
     segments.resize(at + kCollatingSequenceSize);
-    BtrvGetCollatingSequence(segments.data() + at);
+    status = BtrvGetCollatingSequence(segments.data() + at);
+    if (status != kStatusOk) return status;
   }
   unsigned char spec[kFileSpecSize] = {};
   const std::uint16_t length = kSelectionRecordLength, page = kSelectionPageSize;
@@ -117,7 +120,8 @@ int FillCustVendSelectionFile(CustVendOutputParams* p) {
   std::memset(&p->recordArea, 0, sizeof p->recordArea);
   std::memset(p->keyBuffer, 0, sizeof p->keyBuffer);
   CustVendSelectInit(&p->recordArea.block, p->runDate, 30, 3);
-  BtrvSetKey(p->custVendHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(p->custVendHandle, 0, -1);
   int status = table.Read(kOpGetFirst, p->keyBuffer, &p->recordArea.record, sizeof p->recordArea.record);
   if (status == kStatusEndOfFile) {
     CommandDone();
@@ -282,7 +286,8 @@ int RunCustVendPickList(int top, int left, int rows, int cols, CustVendOutputPar
   if (const int status = DictFieldListBuild(kSelectionFile, static_cast<int>(run.columns.size()), run.columns.data(),
                                             first, second, kSelMark, kSelCopies, third))
     return status;
-  BtrvSetKey(p->selectionHandle, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(p->selectionHandle, 0, -1);
   const std::string heading = DictFieldListHeading(run.columns.data());
   SearchList list;
   list.top = top;
@@ -449,11 +454,14 @@ int ReadSelectedCustVend(int op, CustVendOutputParams* p) {
 
 int CloseCustVendSelection(CustVendOutputParams* p) {
   if (p == nullptr) return 0;
-  if (p->indexMade) TempIndexDrop(p->custVendFileNo, p->custVendHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (p->indexMade) (void)TempIndexDrop(p->custVendFileNo, p->custVendHandle);
   p->indexMade = 0;
   if (p->selectionFileUsed) {
-    BtrvClose(p->selectionHandle);
-    BtrvFileDelete(p->selectionPath);
+    // Closing on the way out: the status that brought us here is the one shown.
+    (void)BtrvClose(p->selectionHandle);
+    // Removing a scratch file on the way out: a leftover one is replaced next time.
+    (void)BtrvFileDelete(p->selectionPath);
   }
   p->selectionFileUsed = 0;
   p->selectionHandle = 0;

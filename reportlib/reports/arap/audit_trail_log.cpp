@@ -528,7 +528,8 @@ int AuditTrailRun::Run() {
     return 0;
   selection_.indexMade = true;
   const BtrvHandle handle = selection_.logHandle;
-  ScopeExit dropIndex([handle] { TempIndexDrop(records::kFileAuditLog, handle); });
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  ScopeExit dropIndex([handle] { (void)TempIndexDrop(records::kFileAuditLog, handle); });
 
   if (FirstRecord() != kStatusOk) return 0;
 

@@ -340,10 +340,12 @@ void BackorderRun::Print() {
     BtrvHandle handle;
     int key;
     ~KeyGuard() {
-      if (key >= 0) BtrvSetKey(handle, key, -1);
+      // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+      if (key >= 0) (void)BtrvSetKey(handle, key, -1);
     }
   } keyGuard{backOrders_, BtrvGetKey(backOrders_)};
-  BtrvSetKey(backOrders_, ByCustomer() ? kKeyCustomer : kKeyProduct, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(backOrders_, ByCustomer() ? kKeyCustomer : kKeyProduct, -1);
 
   int op = kOpGetFirst;
   if (!first_.empty()) {

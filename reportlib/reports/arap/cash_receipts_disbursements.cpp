@@ -340,7 +340,8 @@ void CashReportRun::Print() {
   firstHeader_ = true;
   groupItems_ = bankItems_ = bankGroups_ = 0;
   group_ = bankSums_ = grand_ = Totals{};
-  BtrvSetKey(headers_, kKeySideBank, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(headers_, kKeySideBank, -1);
   int status = ReadHeader(true);
   while (status == kStatusOk) {
     int lastKey = 0;

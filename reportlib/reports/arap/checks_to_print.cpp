@@ -138,7 +138,8 @@ int ChecksToPrintRun::Run() {
   if (FileSetOpen(&files_, records::kFileCashHeaders, records::kFileCashLines) != kStatusOk) return 0;
   headers_ = files_.handle[0];
   lines_ = files_.handle[1];
-  BtrvSetKey(headers_, kKeyBankAccount, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(headers_, kKeyBankAccount, -1);
 
   const int first = FindFirst();
   if (first != kStatusOk) {

@@ -300,7 +300,8 @@ int AgingRun::Body() {
 // --- The walk ------------------------------------------------------------------------------
 
 int AgingRun::PrintAccounts() {
-  BtrvSetKey(openItems_, kOpenItemKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(openItems_, kOpenItemKey, -1);
   std::vector<records::TagOpenInvoice> items;
   std::vector<AgingLine> lines;
   int status = kStatusOk;

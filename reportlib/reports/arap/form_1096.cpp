@@ -146,7 +146,8 @@ int Print1096AlignmentTest(void*, const TagPrinterSettings* settings) {
     if (form > 0) ReportNewPage(&info);
     Print1096Form(&info, company, Contact{}, batch);
   }
-  ReportClose(&info);
+  // A sheet that could not be printed has said so; the alignment test has nothing to undo.
+  (void)ReportClose(&info);
   return 0;
 }
 

@@ -162,7 +162,8 @@ int Print1099AlignmentTest(void*, const TagPrinterSettings* settings) {
   const records::CustVendRecord vendor{};
   PrintVoidMark(&info);
   for (int form = 0; form < 2; ++form) Print1099Form(&info, FormData{&company, &vendor, 0.0, "", ""});
-  ReportClose(&info);
+  // A sheet that could not be printed has said so; the alignment test has nothing to undo.
+  (void)ReportClose(&info);
   return 0;
 }
 

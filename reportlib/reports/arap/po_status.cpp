@@ -295,7 +295,8 @@ void POStatusRun::Print() {
     }
     return;
   }
-  if (options_.receipts) BtrvSetKey(receiptLines_, kKeyReceiptLink, 0);
+  // A key the file always has: a bad handle fails the next read as well.
+  if (options_.receipts) (void)BtrvSetKey(receiptLines_, kKeyReceiptLink, 0);
 
   SetReportDestination(static_cast<const char*>(nullptr), &info_);
   info_.lineWidth = kLineWidth;

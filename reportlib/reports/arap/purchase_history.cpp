@@ -256,7 +256,8 @@ void PurchaseHistoryRun::PrintPurchaseHistory() {
   headers_ = files_.handle[0];
   lines_ = files_.handle[1];
   customers_ = files_.handle[2];
-  BtrvSetKey(headers_, kHeaderByCustomer, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(headers_, kHeaderByCustomer, -1);
   PurchaseHistCustomerName();
 
   if (SetReportDestination(params_.output, &info_) != 0) return;

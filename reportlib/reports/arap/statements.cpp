@@ -248,7 +248,8 @@ bool StatementRun::Prepare() {
   merge_documents::Preset(&params_, menuId_, transInfo_.statementOption == 'Y' ? 'Y' : 'N', &window_);
   if (merge_documents::OpenFiles(&files_, &params_, Customers()) != kStatusOk) return false;
   // The open items in the order of their invoices.
-  BtrvSetKey(params_.openItemHandle, 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(params_.openItemHandle, 1, -1);
   std::snprintf(window_.reportId, sizeof window_.reportId, "%s", Customers() ? "RSARSTATEMENT" : "RSAPSTATEMENT");
   const char* title = Customers() ? " Customer Statements " : " Vendor Statements ";
   // The receivables window holds the messages: it takes most of the screen.

@@ -312,7 +312,8 @@ void VendorPaymentsRun::Print() {
     default: status = TempIndexCreate(records::kFilePayablesOpenInvoices, items_, discountDate, code, invoice); break;
   }
   if (status != kStatusOk) return;  // the index's message has been shown
-  const ScopeExit dropIndex([this] { TempIndexDrop(records::kFilePayablesOpenInvoices, items_); });
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  const ScopeExit dropIndex([this] { (void)TempIndexDrop(records::kFilePayablesOpenInvoices, items_); });
 
   SetReportDestination(static_cast<const char*>(nullptr), &info_);
   if (!ReportOpen(&info_, kReportTitle)) return;

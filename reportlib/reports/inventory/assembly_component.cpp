@@ -312,10 +312,12 @@ void BillRun::Print() {
     BtrvHandle handle;
     int key;
     ~KeyGuard() {
-      if (key >= 0) BtrvSetKey(handle, key, -1);
+      // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+      if (key >= 0) (void)BtrvSetKey(handle, key, -1);
     }
   } keyGuard{bills_, BtrvGetKey(bills_)};
-  BtrvSetKey(bills_, kind_.billKey, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(bills_, kind_.billKey, -1);
 
   // From the first record at or after the from end (the code blank-padded
   // as the key holds it).

@@ -172,7 +172,8 @@ int DetailRun::Run() {
              [this] { return DetailSelectionWords(params_); }))
     return 0;
   transactions_ = SecondFile();
-  BtrvSetKey(transactions_, kKeyProductDate, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(transactions_, kKeyProductDate, -1);
   sortLine_ = CriterionHeadingLine("Sort", params_.sortRange);
   rangeLine_ = CriterionHeadingLine("Range", params_.rankRange);
   unitsLine_ = std::string("Units in ") + (params_.decimalOrFraction ? "Decimal" : "Fractions");

@@ -169,7 +169,8 @@ int CreateProductSortIndex(ProductReportParams* params) {
   const int sort = params->sortRange.fieldId, rank = params->rankRange.fieldId;
   params->indexBuilt = 0;
   if (sort == kProdFieldNumber && rank == kProdFieldNumber) {
-    BtrvSetKey(params->fileHandle, 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(params->fileHandle, 0, -1);
     return kStatusOk;  // the file's own key 0
   }
   const int status = TempIndexCreate(params->fileId, params->fileHandle, sort, rank, -1);
@@ -281,7 +282,8 @@ int ReadNextSelectedProduct(ProductReportParams* params) {
 }
 
 void ProductRunEnd(ProductReportParams* params) {
-  if (params->indexBuilt) TempIndexDrop(params->fileId, params->fileHandle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  if (params->indexBuilt) (void)TempIndexDrop(params->fileId, params->fileHandle);
   params->indexBuilt = 0;
 }
 

@@ -167,7 +167,8 @@ int CreateServiceSortIndex(ServiceListingParams* p) {
 
 void DropServiceSortIndex(ServiceListingParams* p) {
   if (!p->indexMade) return;
-  TempIndexDrop(records::kFileServices, p->handle);
+  // The sort index dies with the handle's close as well: a failed drop loses nothing.
+  (void)TempIndexDrop(records::kFileServices, p->handle);
   p->indexMade = false;
 }
 

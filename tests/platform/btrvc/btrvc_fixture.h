@@ -160,10 +160,12 @@ inline int Delete(BtrvHandle h) { return BtrvWriteOp(kOpDelete, h, nullptr, null
 // Counts the records by walking key 0.
 inline int Count(BtrvHandle h) {
   const int saved = BtrvGetKey(h);
-  BtrvSetKey(h, 0, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(h, 0, -1);
   int n = 0;
   for (Read r = Get(kOpGetFirst, h); r.status == 0; r = Get(kOpGetNext, h)) ++n;
-  BtrvSetKey(h, saved, -1);
+  // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
+  (void)BtrvSetKey(h, saved, -1);
   return n;
 }
 
@@ -184,7 +186,8 @@ class BtrvcPeople : public ::testing::Test {
     ASSERT_EQ(Create(path_, kPersonLength, PersonKeys()), 0);
     ASSERT_EQ(BtrvOpen(&h_, path_.c_str(), kOpenNormal, 0), 0);
   }
-  void TearDown() override { BtrvReset(); }
+  // Closing every handle between cases: what follows checks its own statuses.
+  void TearDown() override { (void)BtrvReset(); }
 
   void AddPeople() {
     ASSERT_EQ(Insert(h_, Person(1, "Alpha", 10.5)), 0);

@@ -115,7 +115,8 @@ void KillTheWriterAtRandom(int group) {
     BtrvHandle b = 0;
     ASSERT_EQ(BtrvOpen(&b, balances.c_str(), 0, 0), 0);
     for (std::int32_t a = -1; a < kAccounts; ++a) ASSERT_EQ(Insert(b, Balance(a, 0, 0)), 0);
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
   }
 
   std::mt19937 random(20240611);
@@ -178,7 +179,8 @@ void KillTheWriterAtRandom(int group) {
       ASSERT_EQ(BtrvGetOp(kOpGetEqual, b, key.data(), rec.data(), kLength), 0);
       EXPECT_EQ(At<double>(rec, 4), sums[a]) << "account " << a;
     }
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
     reported = last;
   }
   EXPECT_GT(reported, 8) << "the writer hardly ran";
@@ -240,7 +242,8 @@ TEST(BtrvcCrashSafety, ATransactionLargerThanTheCacheSurvivesAKillRightAfterItsC
     ASSERT_EQ(rec, record(id, id <= kChangedAgain ? 2 : 1)) << "record " << id;
   }
   EXPECT_EQ(seen, kRecords);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 }  // namespace

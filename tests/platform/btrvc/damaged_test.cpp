@@ -49,7 +49,8 @@ TEST(BtrvcDamage, ARecordOfALengthItsFileCannotHoldIsADamagedDatabase) {
     BtrvHandle h = 0;
     ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
     for (int id = 1; id <= 5; ++id) ASSERT_EQ(Insert(h, Person(id, "P" + std::to_string(id), id)), 0);
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
     RawSql(dir.path(), std::string("UPDATE f1 SET image = ") + c.image + " WHERE pos = 3");
     ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
 
@@ -78,7 +79,8 @@ TEST(BtrvcDamage, ARecordOfALengthItsFileCannotHoldIsADamagedDatabase) {
     EXPECT_EQ(BtrvPosition(0, h, &position), kStatusNotARecordFile);
     // The records around it read as ever.
     EXPECT_EQ(read(kOpGetEqual, IdKey(4)), 0);
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
   }
 }
 
@@ -93,19 +95,22 @@ TEST(BtrvcDamage, AVariableLengthRecordShorterThanItsKeysIsADamagedDatabase) {
   std::string record(40, 'x');
   record.replace(0, 15, "0Short         ");
   ASSERT_EQ(BtrvWriteOp(kOpInsert, h, nullptr, record.data(), 40), 0);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   RawSql(dir.path(), "UPDATE f1 SET image = substr(image, 1, 8)");
   ASSERT_EQ(BtrvOpen(&h, path.c_str(), 0, 0), 0);
   std::string buffer(226, '\0');
   std::string key(255, '\0');
   EXPECT_EQ(BtrvGetOp(kOpGetFirst, h, key.data(), buffer.data(), 226), kStatusNotARecordFile);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   RawSql(dir.path(), "UPDATE f1 SET image = CAST('0Short         ' AS BLOB)");
   ASSERT_EQ(BtrvOpen(&h, path.c_str(), 0, 0), 0);
   unsigned got = 0;
   EXPECT_EQ(BtrvGetOp(kOpGetFirst, h, key.data(), buffer.data(), 226, &got), 0);
   EXPECT_EQ(got, 15u);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 // ---- A folder that may only be read -----------------------------------------------------
@@ -147,7 +152,8 @@ TEST(BtrvcReadOnlyFolder, ALogThatStillHoldsCommitsIsRefusedWhereTheFolderMayOnl
     BtrvHandle h = 0;
     ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
     ASSERT_EQ(Insert(h, Person(1, "Before", 1)), 0);
-    BtrvReset();  // the last connection closed: everything is in the database
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();  // the last connection closed: everything is in the database
     if (c.logHoldsCommits) {
       // A writer that ends without closing leaves its commit in the log.
       ASSERT_EQ(InChild([&] {
@@ -210,7 +216,7 @@ TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
     BtrvHandle h = 0;
     ASSERT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), 0);
     ASSERT_EQ(Insert(h, Person(1, "Stored", 1)), 0);
-    BtrvReset();
+    (void)BtrvReset();
     RawSql(dir.path(), "PRAGMA user_version=" + std::to_string(c.stored));
 
     EXPECT_EQ(BtrvOpen(&h, path.c_str(), kOpenNormal, 0), c.status);
@@ -220,7 +226,7 @@ TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
       EXPECT_EQ(NameOf(r.record), "Stored");
     }
     EXPECT_EQ(BtrvFileExists(path.c_str()), c.status);
-    BtrvReset();
+    (void)BtrvReset();
     EXPECT_EQ(StoredVersion(dir.path()), c.after);
   }
 }

@@ -137,7 +137,8 @@ TEST(Btrvc, KeyThatMayNotChangeAnswers10) {
   changed = r;
   changed[10] = 'z';  // not a key byte
   EXPECT_EQ(Update(h, changed), 0);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 // ---- Variable-length records --------------------------------------------------------
@@ -148,7 +149,8 @@ class BtrvcSettingsFile : public ::testing::Test {
     ASSERT_EQ(Create(path_, 226, {{{1, 15, 0, kKeyTypeString}}}, kFileFlagVariableLength), 0);
     ASSERT_EQ(BtrvOpen(&h_, path_.c_str(), 0, 0), 0);
   }
-  void TearDown() override { BtrvReset(); }
+  // Closing every handle between cases: what follows checks its own statuses.
+  void TearDown() override { (void)BtrvReset(); }
   static std::string Setting(const std::string& key, std::size_t length, char fill) {
     std::string r(length, fill);
     r.replace(0, 15, std::string(15, '\0'));
@@ -288,7 +290,8 @@ TEST(Btrvc, RenameReplacesTheTargetInOneStep) {
   ScratchFolder other;
   EXPECT_EQ(BtrvFileRename(b.c_str(), other.File("B.DAT").c_str()), kStatusInvalidFileName);
   EXPECT_EQ(BtrvFileRename(dir.File("NONE.DAT").c_str(), a.c_str()), kStatusFileNotFound);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 TEST_F(BtrvcPeople, StatGivesTheSpecificationAndCounts) {
@@ -356,7 +359,8 @@ TEST(Btrvc, OldFormatFileUpgradesThroughATemporaryFile) {
   EXPECT_EQ(st[6], 3);
   ASSERT_EQ(BtrvGetOp(kOpGetLast, h, key.data(), rec.data(), 0), 0);
   EXPECT_EQ(rec.substr(0, 90), std::string(90, 'c'));
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 // ---- Paths and session -------------------------------------------------------------------------
@@ -376,10 +380,12 @@ TEST(Btrvc, PathWithoutAFolderIsTakenFromTheCompanyFolder) {
   std::string back = company.path() + "\\CUST.DAT";
   BtrvHandle h2 = 0;
   EXPECT_EQ(BtrvOpen(&h2, back.c_str(), 0, 0), 0);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   EXPECT_EQ(BtrvClose(h), kStatusFileNotOpen);  // reset closed every handle
   std::string empty(kPathsBlockSize, '\0');
-  BtrvSetPaths(empty.data());
+  // Putting the paths back for the cases that follow.
+  (void)BtrvSetPaths(empty.data());
 }
 
 TEST(Btrvc, VersionResidenceAndCollatingSequence) {
@@ -401,7 +407,8 @@ TEST(Btrvc, VersionResidenceAndCollatingSequence) {
 class BtrvcSwitches : public BtrvcPeople {
  protected:
   void TearDown() override {
-    BtrvTestSwitch(nullptr);
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch(nullptr);
     BtrvcPeople::TearDown();
   }
 };

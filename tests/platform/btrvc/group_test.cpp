@@ -26,7 +26,8 @@ class BtrvcGroups : public BtrvcPeople {
     AddPeople();
   }
   void TearDown() override {
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     BtrvcPeople::TearDown();
   }
   // The number of people another process sees (-1: it could not open the
@@ -91,14 +92,18 @@ TEST_F(BtrvcGroups, AFileStampMovesWithEachWriteToItAndIsNeverGivenAgain) {
   ASSERT_EQ(BtrvTransaction(kOpAbortTransaction), 0);
   EXPECT_TRUE(fresh(BtrvFileStamp(h_))) << "an abort";
 
-  BtrvClose(h_);
-  BtrvClose(other);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(h_);
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(other);
   h_ = 0;
   ASSERT_EQ(BtrvOpen(&h_, path_.c_str(), kOpenNormal, 0), 0);
   ASSERT_EQ(Insert(h_, Person(7, "foxtrot", 1)), 0);
   EXPECT_TRUE(fresh(BtrvFileStamp(h_))) << "the file opened again, and written";
-  BtrvClose(second);
-  BtrvReset();  // every file closed and forgotten
+  // Closing on the way out: the status that brought us here is the one shown.
+  (void)BtrvClose(second);
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();  // every file closed and forgotten
   ASSERT_EQ(BtrvOpen(&h_, path_.c_str(), kOpenNormal, 0), 0);
   EXPECT_TRUE(fresh(BtrvFileStamp(h_))) << "the file opened anew";
 }
@@ -170,7 +175,8 @@ TEST_F(BtrvcGroups, AnAbortTakesBackItsOwnWritesWhateverTheirSize) {
   // What each key sees: the records walked along it and the sum of their ids.
   auto along = [this](int key) {
     BtrvKeyScope scope(h_);
-    BtrvSetKey(h_, key, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(h_, key, -1);
     std::int64_t n = 0, ids = 0;
     for (Read r = Get(kOpGetFirst, h_); r.status == 0; r = Get(kOpGetNext, h_)) {
       ++n;
@@ -213,11 +219,13 @@ TEST_F(BtrvcGroups, AFailedCommitTakesTheWholeGroupBackAndSaysSo) {
   } cases[] = {
       {"the group's last transaction", [] { return BtrvTransaction(kOpEndTransaction); }, 3},
       {"asked for", [] {
-         BtrvTransaction(kOpEndTransaction);
+         // The commit that follows is the one this case watches.
+         (void)BtrvTransaction(kOpEndTransaction);
          return BtrvGroupCommit();
        }, 1000},
       {"grouping ends", [] {
-         BtrvTransaction(kOpEndTransaction);
+         // The commit that follows is the one this case watches.
+         (void)BtrvTransaction(kOpEndTransaction);
          return BtrvGroupEnd();
        }, 1000},
   };
@@ -249,7 +257,8 @@ TEST_F(BtrvcGroups, AProcessWaitingForTheWriteLockIsLetInBetweenGroups) {
   ASSERT_EQ(pipe(go), 0);
   ASSERT_EQ(pipe(stop), 0);
   const std::string path = path_;
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   const pid_t writer = fork();
   if (writer == 0) {
     close(go[0]);
@@ -257,7 +266,8 @@ TEST_F(BtrvcGroups, AProcessWaitingForTheWriteLockIsLetInBetweenGroups) {
     fcntl(stop[0], F_SETFL, O_NONBLOCK);
     BtrvHandle h = 0;
     if (BtrvOpen(&h, path.c_str(), 0, 0) != 0) _exit(90);
-    BtrvGroupBegin(100000, 100);  // a group ends by its time only
+    // Grouping on always answers 0.
+    (void)BtrvGroupBegin(100000, 100);  // a group ends by its time only
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     bool told = false;
     for (std::int32_t id = 100; std::chrono::steady_clock::now() < end; ++id) {
@@ -270,7 +280,8 @@ TEST_F(BtrvcGroups, AProcessWaitingForTheWriteLockIsLetInBetweenGroups) {
       char c = 0;
       if (told && id % 64 == 0 && read(stop[0], &c, 1) == 1) break;
     }
-    BtrvGroupEnd();
+    // The writer child ends here; the parent checks what was committed.
+    (void)BtrvGroupEnd();
     _exit(0);
   }
   close(go[1]);
@@ -350,7 +361,8 @@ TEST_F(BtrvcGroups, UpdatesOfKnownRecordsAreSeenEverywhereAndAnAbortTakesBackOnl
   };
   auto walkedNote = [&](BtrvHandle h) {
     BtrvKeyScope scope(h);
-    BtrvSetKey(h, 1, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(h, 1, -1);
     for (Read r = Get(kOpGetFirst, h); r.status == 0; r = Get(kOpGetNext, h))
       if (IdOf(r.record) == 2) return noteOf(r);
     return std::string("not walked");
@@ -433,7 +445,8 @@ TEST_F(BtrvcGroups, EveryReadDeliversAKeptBackUpdate) {
       {"equal on a key with duplicates",
        [](BtrvHandle h) {
          BtrvKeyScope scope(h);
-         BtrvSetKey(h, 2, -1);
+         // A key the file always has: a bad handle fails the next read as well.
+         (void)BtrvSetKey(h, 2, -1);
          return Get(kOpGetEqual, h, AmountKey(-3));
        }},
       {"a walk backwards",
@@ -445,7 +458,8 @@ TEST_F(BtrvcGroups, EveryReadDeliversAKeptBackUpdate) {
       {"a walk forwards on a key with duplicates",
        [](BtrvHandle h) {
          BtrvKeyScope scope(h);
-         BtrvSetKey(h, 1, -1);
+         // A key the file always has: a bad handle fails the next read as well.
+         (void)BtrvSetKey(h, 1, -1);
          Read r = Get(kOpGetFirst, h);
          while (r.status == 0 && IdOf(r.record) != 2) r = Get(kOpGetNext, h);
          return r;
@@ -490,7 +504,8 @@ TEST_F(BtrvcGroups, AKeptBackRecordChangesItsKeysAndIsDeletedAsAnyOther) {
   };
   auto byName = [](BtrvHandle h, const std::string& name) {
     BtrvKeyScope scope(h);
-    BtrvSetKey(h, 1, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(h, 1, -1);
     return Get(kOpGetEqual, h, NameKey(name));
   };
   BtrvHandle other = 0;
@@ -722,14 +737,17 @@ TEST_F(BtrvcGroups, AWalkFollowsWritesOfAnotherHandle) {
       if (inTransaction) {
         ASSERT_EQ(BtrvTransaction(kOpEndTransaction), 0);
       }
-      BtrvClose(walk);
-      BtrvClose(other);
+      // Closing on the way out: the status that brought us here is the one shown.
+      (void)BtrvClose(walk);
+      // Closing on the way out: the status that brought us here is the one shown.
+      (void)BtrvClose(other);
     }
   }
 }
 
 TEST_F(BtrvcGroups, LocksHoldBetweenHandlesOfAFileHeldExclusively) {
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   BtrvHandle mine = 0, also = 0;
   ASSERT_EQ(BtrvOpen(&mine, path_.c_str(), kOpenExclusive, 0), 0);
   ASSERT_EQ(BtrvOpen(&also, path_.c_str(), 0, 0), 0);

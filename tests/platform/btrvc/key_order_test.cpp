@@ -29,7 +29,8 @@ constexpr std::uint16_t kDup = kKeyFlagDuplicates;
 
 std::vector<OrderCase> OrderCases() {
   std::string acs(kCollatingSequenceSize, '\0');
-  BtrvGetCollatingSequence(acs.data());
+  // A broken sequence shows in the orders the cases expect.
+  (void)BtrvGetCollatingSequence(acs.data());
   return {
       {"Int32WithNegatives",
        {{1, 4, kDup, kKeyTypeInteger}},
@@ -108,7 +109,8 @@ std::vector<OrderCase> OrderCases() {
 
 class KeyOrder : public ::testing::TestWithParam<OrderCase> {
  protected:
-  void TearDown() override { BtrvReset(); }
+  // Closing every handle between cases: what follows checks its own statuses.
+  void TearDown() override { (void)BtrvReset(); }
   ScratchFolder dir_;
 };
 

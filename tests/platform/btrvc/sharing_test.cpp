@@ -165,7 +165,8 @@ TEST_F(BtrvcSharing, ExclusiveOpenExcludesOtherProcessesOnly) {
 
   // Once this process closes the file, another may take it exclusively, and
   // then this process cannot open it.
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const std::string path = path_;

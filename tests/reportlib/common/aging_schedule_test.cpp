@@ -66,7 +66,8 @@ class ScheduleRecordTest : public ::testing::Test {
     ScreenResetForTest("", nullptr);
   }
   void TearDown() override {
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -137,7 +137,8 @@ TEST_F(OutputOptionsTest, TheMessagesComeFromTheRecordNotFromTheLastRun) {
   records::StatementsRecord read{};
   ASSERT_EQ(0, BtrvGetOp(kOpGetEqual, h, key, &read, sizeof read));
   ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, h, key, &r, sizeof r));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   // Anne's next screen shows Bob's words, and F10 keeps them.
   const Run run = Options(kMenuCustomerStatements, "F10");
   EXPECT_NE(std::string::npos, run.transcript.find("Bob's words"));

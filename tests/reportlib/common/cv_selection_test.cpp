@@ -216,7 +216,8 @@ TEST_F(SelectionTest, EscapeFromTheListLeavesNoFile) {
 TEST_F(SelectionTest, AFailedInsertLeavesNoFile) {
   // The third insert into the selection file fails: the error is shown,
   // the file is closed and deleted.
-  BtrvTestSwitch("fail=2:TEMPCSVD.DB:3:2");
+  // The switch is what the case sets up; its effect is what the case checks.
+  (void)BtrvTestSwitch("fail=2:TEMPCSVD.DB:3:2");
   int result = -1;
   EXPECT_TRUE(Choose({kSelClosingBalance}, {kSelCode}, 'R', "Enter", &result).empty());
   EXPECT_EQ(2, result);

@@ -139,7 +139,8 @@ TEST_F(CommandOnlyTest, TheExitStatusSaysWhetherTheCommandDidItsWork) {
     SCOPED_TRACE(c.name);
     if (c.before) c.before(company_, &held);
     const qxtest::Run run = Command(c.command, c.param, c.keys);
-    if (held) BtrvClose(held);
+    // The case is done with the file: closing it changes nothing it checks.
+    if (held) (void)BtrvClose(held);
     held = 0;
     CommandAccess(0, 337);
     EXPECT_EQ(c.status, run.status) << run.transcript << run.errors;
@@ -149,7 +150,8 @@ TEST_F(CommandOnlyTest, TheExitStatusSaysWhetherTheCommandDidItsWork) {
   std::vector<std::string> written;
   for (const std::string& file : HtmlFilesUnder(user_.Folder())) written.push_back(fs::path(file).filename());
   EXPECT_EQ(std::vector<std::string>{"ran.htm"}, written);
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
 }
 
 // A scheduled job has no terminal: a command that runs from its parameter

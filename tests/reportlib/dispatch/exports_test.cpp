@@ -149,7 +149,8 @@ TEST_F(ExportsTest, APostingUnitTheCommandLeftOpenIsNotKept) {
     std::memcpy(key, records::MakeSettingsKey("0Company").text, 15);
     records::CompanyRecord company{};
     EXPECT_EQ(BtrvGetOp(kOpGetEqual, gSettings, key, &company, sizeof company), kStatusKeyNotFound);
-    BtrvClose(gSettings);
+    // The case is done with the file: closing it changes nothing it checks.
+    (void)BtrvClose(gSettings);
     // No transaction is left open for the next command to write into.
     ASSERT_EQ(BtrvTransaction(kOpBeginTransaction), 0);
     EXPECT_EQ(BtrvTransaction(kOpAbortTransaction), 0);

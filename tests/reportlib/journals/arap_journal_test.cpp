@@ -232,7 +232,7 @@ TEST_F(ArApJournalTest, AHeaderInUseStaysUnstampedAndIsToldOnceAfterTheReport) {
   TagRecPayHeader held{};
   ASSERT_EQ(BtrvGetOp(kOpGetEqual + kLockBias, other, key, &held, sizeof held), kStatusOk);
   const std::string transcript = RunJournal(kReceivables, "F10");
-  BtrvClose(other);
+  (void)BtrvClose(other);  // the test's own handle: its close is not under test
 
   EXPECT_EQ(TransactionsShown(PreviewText(transcript), 0), kMarchReceivables) << "the walk goes on";
   std::set<std::string> stamped(kMarchReceivables.begin(), kMarchReceivables.end());

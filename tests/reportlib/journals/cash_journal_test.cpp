@@ -324,7 +324,7 @@ TEST_F(CashJournalTest, AHeaderInUseStaysUnstampedAndIsToldOnceAfterTheReport) {
   CashHeader held{};
   ASSERT_EQ(BtrvGetOp(kOpGetEqual + kLockBias, other, key, &held, sizeof held), kStatusOk);
   const std::string transcript = RunJournal("F10");
-  BtrvClose(other);
+  (void)BtrvClose(other);  // the test's own handle: its close is not under test
 
   EXPECT_EQ(TransactionsShown(PreviewText(transcript), 1), kMarchCash) << "the walk goes on";
   EXPECT_EQ(Stamped(), (std::multiset<std::string>{"1001", "1002", "2002", "1003"}));
@@ -485,7 +485,7 @@ TEST_F(CashJournalTest, ThePartysOwnAccountIsFoundAndTheCallersPlaceKept) {
   }
   ASSERT_EQ(BtrvGetOp(kOpGetNext, customers, key, &party, sizeof party), kStatusOk);
   EXPECT_EQ(std::string(records::Trimmed(party.code)), "C200") << "the walk goes on after C100";
-  BtrvClose(customers);
+  (void)BtrvClose(customers);  // the test's own handle: its close is not under test
 }
 
 }  // namespace

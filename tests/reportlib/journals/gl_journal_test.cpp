@@ -206,7 +206,7 @@ TEST_F(GLJournalTest, AHeaderInUseEndsTheWalkAfterItAndIsReportedOnce) {
   records::TagGLHeader held{};
   ASSERT_EQ(BtrvGetOp(kOpGetEqual + kLockBias, other, key, &held, sizeof held), kStatusOk);
   const std::string transcript = RunWindow("F10 Esc");
-  BtrvClose(other);
+  (void)BtrvClose(other);  // the test's own handle: its close is not under test
 
   const std::string report = PreviewText(transcript);
   EXPECT_EQ(TransactionsShown(report), (std::vector<std::string>{"AP 2001", "AR 1001", "GJ 3001", "GJ 3002"}));

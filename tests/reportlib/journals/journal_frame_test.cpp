@@ -96,7 +96,7 @@ class JournalFrameTest : public JournalTest {
           journals::PrintJournalSelectionHeader(context.get(), &report);
           out.selectionLines = ReportText(&report, "");
           report.discard = 1;
-          ReportClose(&report);
+          (void)ReportClose(&report);  // the delivery is not under test here
         }
         out.fromText1 = context->criteria[0].block.fromText;
         out.thirdFrom = context->criteria[2].block.fromText;
@@ -115,7 +115,7 @@ TEST_F(JournalFrameTest, JournalModeReadsTheUnpostedHeadersOfThePeriodAndStopsAt
   LoadCompany("gl_company.json", ReceivablesFixture());
   // The reader reads five times with op 6 up to the April header; a sixth
   // read (the May header) would fail and show the error box.
-  BtrvTestSwitch("fail=6:ar_headers:6:2");
+  EXPECT_EQ(0, BtrvTestSwitch("fail=6:ar_headers:6:2"));
   const FrameRun run = Run(302, "F10");
   ASSERT_EQ(run.built, 0) << run.transcript;
   ASSERT_EQ(run.form, 0) << run.transcript;
@@ -237,10 +237,10 @@ TEST_F(JournalFrameTest, AccountCodeMissingOnlyForAbsentCommentCodes) {
   EXPECT_EQ(std::string(records::Trimmed(account.code)), "1200") << "the walk goes on after 1010";
   // A 'C' code the record manager cannot read (here: an I/O error) is not
   // taken for a comment.
-  BtrvTestSwitch("fail=5:gl_accounts:1:2");
+  EXPECT_EQ(0, BtrvTestSwitch("fail=5:gl_accounts:1:2"));
   EXPECT_FALSE(journals::AccountCodeMissing("CNOTE", accounts));
-  BtrvTestSwitch("");
-  BtrvClose(accounts);
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
+  (void)BtrvClose(accounts);  // the test's own handle: its close is not under test
 }
 
 // --- The column dictionary ----------------------------------------------------------------
@@ -271,13 +271,13 @@ TEST_F(JournalFrameTest, EveryColumnOfTheDictionaryHasItsFieldDefinition) {
     }
     EXPECT_GT(count, 2);
   }
-  BtrvClose(columns);
-  BtrvClose(fields);
+  (void)BtrvClose(columns);  // the test's own handle: its close is not under test
+  (void)BtrvClose(fields);  // the test's own handle: its close is not under test
 }
 
 TEST_F(JournalFrameTest, AColumnDictionaryThatCannotBeOpenedEndsTheJournalWithTheErrorBox) {
   LoadCompany("gl_company.json", ReceivablesFixture());
-  BtrvTestSwitch("fail=0:WQXACCOL.DB:1:94");
+  EXPECT_EQ(0, BtrvTestSwitch("fail=0:WQXACCOL.DB:1:94"));
   const FrameRun run = Run(302, "F10");
   EXPECT_EQ(run.built, 94);
   EXPECT_EQ(run.form, -1) << "no window";

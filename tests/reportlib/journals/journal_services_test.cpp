@@ -103,7 +103,7 @@ TEST_F(JournalServicesTest, JournalSelectRunCountsTheUnpostedHeadersOfTheDates) 
                 {BiPo("I", "6", "2025-03-10", "N"), BiPo("O", "7", "2025-03-10", "N"), BiPo("I", "8", "2025-03-11", "N")}}});
   FileSet files;
   ASSERT_EQ(FileSetOpen(&files, records::kFileBillingHeaders, records::kFilePurchasingHeaders), 0);
-  for (const BtrvHandle h : {files.handle[0], files.handle[1]}) BtrvSetKey(h, 0, -1);
+  for (const BtrvHandle h : {files.handle[0], files.handle[1]}) EXPECT_EQ(0, BtrvSetKey(h, 0, -1));
   long count = -1;
   EXPECT_TRUE(JournalSelectRun(files.handle[0], 0, 1, &count, Day(2025, 3, 1), Day(2025, 3, 31)));
   EXPECT_EQ(count, 2) << "the first and last day of March, unposted";
@@ -113,9 +113,9 @@ TEST_F(JournalServicesTest, JournalSelectRunCountsTheUnpostedHeadersOfTheDates) 
   EXPECT_EQ(count, 0);
   EXPECT_EQ(BtrvGetKey(files.handle[0]), 0) << "the key is put back";
   Start("");
-  BtrvTestSwitch("fail=6:billing_headers:1:2");
+  EXPECT_EQ(0, BtrvTestSwitch("fail=6:billing_headers:1:2"));
   EXPECT_FALSE(JournalSelectRun(files.handle[0], 0, 1, &count, Day(2025, 3, 1), Day(2025, 3, 31)));
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(Finish().find(RecordErrorText(2, kOpGetNext, records::kFileBillingHeaders)), std::string::npos);
 }
 
@@ -145,7 +145,7 @@ TEST_F(JournalServicesTest, APickWindowChoosesAHeaderAndPutsTheKeyBack) {
               {{"ar_headers", {Receivable("101", "C100"), Receivable("205", "C200"), Receivable("310", "C300")}}});
   FileSet files;
   ASSERT_EQ(FileSetOpen(&files, records::kFileReceivablesHeaders), 0);
-  BtrvSetKey(files.handle[0], 2, -1);
+  EXPECT_EQ(0, BtrvSetKey(files.handle[0], 2, -1));
   struct Case {
     const char* name;
     const char* start;  // the field's text

@@ -62,9 +62,9 @@ inline std::vector<std::string> ReportPages(const std::string& transcript) {
 // switch is cleared again before it returns.
 template <class JournalRun>
 std::string RunWithRecordFault(const char* failure, JournalRun run) {
-  BtrvTestSwitch(failure);
+  EXPECT_EQ(0, BtrvTestSwitch(failure));
   std::string transcript = run();
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   return transcript;
 }
 

@@ -148,7 +148,7 @@ TEST_F(AccountBudgetTest, ARecordChangedMeanwhileIsShownAgainForARetry) {
   // The account's first rewrite finds it changed by another user.
   ASSERT_EQ(BtrvTestSwitch("fail=3:gl_accounts:1:80"), 0);
   const Run run = Edit(R"("6110" Enter "600" F10 Enter "700" F10 Esc)");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(run.transcript.find("message box"), std::string::npos) << run.transcript;
   const auto stored = Stored();
   // The retry saved period 1 once, and the parents moved once.
@@ -163,7 +163,7 @@ TEST_F(AccountBudgetTest, AParentThatCannotBeWrittenUndoesTheWholeSave) {
   // The account is written, then its parent 6100 fails.
   ASSERT_EQ(BtrvTestSwitch("fail=3:gl_accounts:2:2"), 0);
   const Run run = Edit(R"("6110" Enter "600" F10 Enter Esc Esc)");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_EQ(Snapshot().files, before.files) << run.transcript;
 }
 

@@ -523,6 +523,9 @@ const FailureCase kFailures[] = {
     {"updating a header of CARL's", "fail=4:ar_open_invoice_headers:3:84", "Error 84:", 2},
     {"reading the next customer", "fail=6:customers:2:2", "Error 2:", 2},
     {"committing ACME's close", "fail=20:*:1:2", "Error 2:", 0},
+    {"keeping the walk's place among ACME's lines", "fail=22:ar_open_invoices:3:2", "Error 2:", 0},
+    {"keeping the walk's place while adding CARL's balance-forward line", "fail=22:ar_open_invoices:10:2", "Error 2:",
+     2},
 };
 
 TEST_F(ArApEndPeriodFailureTest, AFailureLeavesEachAccountClosedOrUntouchedAndARerunFinishes) {
@@ -532,7 +535,7 @@ TEST_F(ArApEndPeriodFailureTest, AFailureLeavesEachAccountClosedOrUntouchedAndAR
     WriteCompany();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Result failed = RunClose(kAR, "F10 Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     // The error is shown once, and the completion message not at all.
     EXPECT_TRUE(failed.run.messages.empty()) << failed.run.transcript;
     const std::string flat = qxtest::Flat(failed.run.transcript);
@@ -575,7 +578,7 @@ TEST_F(ArApEndPeriodFailureTest, AKilledRunIsFinishedByARerun) {
   for (long killAfter : {0L, 2000L, 10000L, 30000L, 80000L}) {
     SCOPED_TRACE("killed after " + std::to_string(killAfter) + " us");
     WriteCompany();
-    BtrvReset();
+    (void)BtrvReset();  // closes every handle; always 0
     const pid_t child = fork();
     if (child == 0) {
       ScreenResetForTest("F10 Enter", transcript.c_str());

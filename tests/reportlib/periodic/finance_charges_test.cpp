@@ -674,7 +674,7 @@ TEST_F(FinanceChargesTest, AFailureLeavesTheBooksAsTheyWere) {
     const fixture::CompanyImage before = Books();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = Charge("F10 Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(Books().files, before.files);
     const std::string flat = qxtest::Flat(run.transcript);
     EXPECT_NE(flat.find(c.shown), std::string::npos) << run.transcript;

@@ -329,7 +329,7 @@ TEST_F(ForecastCalcTest, RefusalsWriteNothing) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = c.selection.method == 0 ? Inventory("Esc") : Inventory("Enter " + Keys(c.selection) + " Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.messages, c.messages) << run.transcript;
     if (c.shown) {
@@ -408,7 +408,7 @@ TEST_F(ForecastCalcTest, AFailureInTheRunLeavesEveryRecord) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = Products({1, "", 1, "", ""});
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
     EXPECT_EQ(Records(kProducts), before);
   }

@@ -179,7 +179,7 @@ TEST_F(ForecastReportsTest, RunsThatEndWithoutTotals) {
 
   ASSERT_EQ(BtrvTestSwitch("fail=6:customers:1:2"), 0);
   const Run failed = Report(366, "F10 Enter Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   const std::string failedPreview = Preview(failed.transcript);
   EXPECT_NE(qxtest::Flat(failed.transcript).find("Error 2:"), std::string::npos) << failed.transcript;
   EXPECT_NE(failedPreview.find("report is incomplete"), std::string::npos) << failedPreview;
@@ -193,7 +193,7 @@ TEST_F(ForecastReportsTest, RunsThatEndWithoutTotals) {
   // An order whose index cannot be built prints nothing; the screen stays.
   ASSERT_EQ(BtrvTestSwitch("fail=31:customers:1:2"), 0);
   const Run noIndex = Report(366, "Space Enter F10 Enter Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(qxtest::Flat(noIndex.transcript).find("Error 2:"), std::string::npos) << noIndex.transcript;
   EXPECT_EQ(Preview(noIndex.transcript), "");
 

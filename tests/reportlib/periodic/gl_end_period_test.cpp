@@ -64,7 +64,7 @@ class SettingsHandle {
  public:
   SettingsHandle() { status_ = BtrvOpen(&handle_, FilePathGet(records::kFileSettings), kOpenNormal, 0); }
   ~SettingsHandle() {
-    if (handle_) BtrvClose(handle_);
+    if (handle_) (void)BtrvClose(handle_);  // the test's own handle: its close is not under test
   }
   int status() const { return status_; }
   // Reads "0Periods" (op 5, or 405 to lock it).
@@ -441,7 +441,7 @@ TEST_F(GLEndPeriodTest, ARecordManagerErrorWhileCountingWritesNothing) {
     WriteCompany();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = RunCommand("F10 Enter Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_TRUE(run.messages.empty()) << run.transcript;  // neither 1901 nor 1277
     EXPECT_NE(run.transcript.find("--- message box: Quarlex Accounting - Error ---"), std::string::npos);
     EXPECT_NE(run.transcript.find(c.shown), std::string::npos) << run.transcript;
@@ -453,7 +453,7 @@ TEST_F(GLEndPeriodTest, ARewriteThatFailsLeavesTheRecordAsStored) {
   WriteCompany();
   ASSERT_EQ(BtrvTestSwitch("fail=3:settings:1:2"), 0);
   const Run run = RunCommand("F10 Enter");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_TRUE(run.messages.empty()) << run.transcript;
   EXPECT_NE(run.transcript.find("while updating a record of file 29"), std::string::npos) << run.transcript;
   ExpectUnchanged(run);

@@ -457,7 +457,7 @@ TEST_F(GLYearCloseTest, RefusalsLeaveTheBooksUntouched) {
     char key[255] = "0Periods       ";
     records::PeriodsRecord p{};
     EXPECT_EQ(BtrvGetOp(kOpGetEqual + kLockBias, h, key, &p, sizeof p), kStatusOk);
-    BtrvClose(h);
+    (void)BtrvClose(h);  // the test's own handle: its close is not under test
   }
 }
 
@@ -477,7 +477,7 @@ TEST_F(GLYearCloseTest, AFailureAnywhereLeavesTheBooksAsTheyWere) {
     const auto before = Snapshot();
     ASSERT_EQ(BtrvTestSwitch(failure), 0);
     const Run run = Close(R"(Enter "3100" Enter Enter Enter Enter)");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     ASSERT_FALSE(run.messages.empty());
     EXPECT_EQ(run.messages.front(), 1265);
     EXPECT_EQ(run.messages.back(), 1266) << run.transcript;

@@ -321,7 +321,7 @@ TEST_F(GlobalChangeTest, AFailedRewriteLeavesEveryRecordAsItWas) {
     const auto before = Snapshot();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = Change(c.keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     // The record error box, not the message of a change made.
     EXPECT_NE(run.transcript.find("message box"), std::string::npos) << run.transcript;
     EXPECT_EQ(std::find(run.messages.begin(), run.messages.end(), 1551), run.messages.end()) << run.transcript;

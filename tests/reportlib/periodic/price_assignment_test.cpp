@@ -548,14 +548,14 @@ TEST_F(PriceAssignmentTest, AFailureWhileWritingLeavesEveryPrice) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const auto run = RunScreen(keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
     EXPECT_EQ(Records(), before);
   }
   // F10 again after the failure writes the whole list.
   ASSERT_EQ(BtrvTestSwitch("fail=3:products:3:84"), 0);
   const auto run = RunScreen(std::string(kSelectAll) + R"( "$" Enter "5" Enter Enter F10 Enter F10)");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   ExpectPrices(before, Records(), {5.8333, 19.99, 19.99, 19.99});
 }
 

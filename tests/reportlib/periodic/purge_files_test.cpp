@@ -525,7 +525,7 @@ TEST_F(PurgeFilesTest, ANoteGoesOnceItsRecordsRemovalIsCommittedAndNoRecordLeftN
     for (const char* n : notes) qxtest::WriteAll(folder / n, "A note.\n");
     ASSERT_EQ(BtrvTestSwitch(c.switches), 0);
     const Run run = Purge(R"("M" Enter "12/31/24" F10 Enter Esc)");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(Names("customers", "code"), c.customersLeft) << run.transcript;
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
@@ -962,7 +962,7 @@ TEST_F(PurgeFilesTest, AFailedRemovalEndsTheWalkAndKeepsItsTransactionWhole) {
     WriteCompany();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = Purge("F10 Enter Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_TRUE(run.messages.empty()) << run.transcript;
     EXPECT_NE(qxtest::Flat(run.transcript).find("Error "), std::string::npos) << run.transcript;
     EXPECT_EQ(Names("gl_headers", "transactionNumber"), c.left);
@@ -999,7 +999,7 @@ TEST_F(PurgeFilesTest, AFailureKeepsTheRemovalWhole) {
     const fixture::CompanyImage before = Snapshot();
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const Run run = Purge(c.keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_TRUE(run.messages.empty()) << run.transcript;
     EXPECT_EQ(Records(c.file).size(), c.left);
     EXPECT_EQ(Snapshot().files, before.files) << "nothing of the removal stays";

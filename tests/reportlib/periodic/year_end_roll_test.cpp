@@ -158,7 +158,7 @@ class YearEndRollTest : public qxtest::CompanyTest {
   // The note of the rolls ("0StatRolls"); a zeroed record when there is none.
   records::StatisticsRollsRecord Rolls() {
     records::StatisticsRollsRecord r{};
-    SettingsRecordRead(kSettingsRead, 0, sizeof r, "0StatRolls", &r);
+    (void)SettingsRecordRead(kSettingsRead, 0, sizeof r, "0StatRolls", &r);  // none stored leaves the zeroed record
     return r;
   }
 };
@@ -421,7 +421,7 @@ TEST_F(YearEndRollTest, AFailureLeavesEveryRecordAsItWas) {
     ASSERT_EQ(BtrvTestSwitch(c.failure), 0);
     const auto run = c.command == 369 ? RunCustVend("Enter Enter Enter", kCustomers)
                                       : RunInventory("Enter Enter Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(run.messages, std::vector<int>{kMsgRoll}) << run.transcript;
     EXPECT_NE(qxtest::Flat(run.transcript).find(c.shown), std::string::npos) << run.transcript;
     if (c.command == 384) {

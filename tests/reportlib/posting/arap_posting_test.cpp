@@ -748,7 +748,7 @@ TEST_F(ArApPostingTest, AConflictStopsTheRunAndARerunCompletesIt) {
       LoadCompany(Company());
       ASSERT_EQ(0, BtrvTestSwitch(fail.c_str()));
       const std::string stopped = Post(kReceivables, "F10 Left Enter Left Enter Enter Enter");
-      BtrvTestSwitch("");
+      (void)BtrvTestSwitch("");  // an empty spec is always taken
       if (stopped.find("transactions posted") == std::string::npos) {
         EXPECT_NE(std::string::npos, stopped.find("84")) << stopped;
       }
@@ -801,7 +801,7 @@ TEST_F(ArApPostingTest, OnLineAGLTransactionThatFailsIsSkippedWhole) {
   // The first line of the first G/L transaction cannot be written.
   ASSERT_EQ(0, BtrvTestSwitch("fail=2:gl_lines:1:2"));
   const std::string t = Post(kReceivables, "F10 Left Enter Left Enter Left Enter Enter");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, t.find("Accounts Receivable : 1001 could not be posted to the general ledger."))
       << t;
   EXPECT_NE(std::string::npos, t.find("4 transactions posted.")) << t;
@@ -969,9 +969,9 @@ TEST_F(ArApPostingTest, TheTimeLinkHearsOfEachPostedTransactionOnce) {
     LoadCompany(Company());
     std::vector<std::string> calls;
     TimeLinkSetRecorder(&calls);
-    BtrvTestSwitch(c.fail);
+    EXPECT_EQ(0, BtrvTestSwitch(c.fail));
     Post(kReceivables, "F10 Left Enter Left Enter Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     TimeLinkSetRecorder(nullptr);
     std::vector<std::string> written;
     for (const std::string& call : calls)

@@ -320,7 +320,7 @@ TEST_F(AssemblyPostingTest, AConflictStopsTheRunAndARerunCompletesIt) {
     LoadCompany(Company());
     ASSERT_EQ(0, BtrvTestSwitch(("fail=3:products:" + std::to_string(n) + ":84").c_str()));
     const std::string stopped = Post("F10 Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_NE(std::string::npos, stopped.find("84")) << stopped;
     EXPECT_EQ(std::string::npos, stopped.find("transactions posted")) << stopped;
     double service = 0;
@@ -344,7 +344,7 @@ TEST_F(AssemblyPostingTest, AFailedCommitTakesItsGroupBackAndTheLedgerStillMatch
   const auto marks = Marks();
   ASSERT_EQ(0, BtrvTestSwitch("group=3:600000 commit=1:2"));
   const std::string stopped = Post("F10 Enter Enter");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   std::size_t boxes = 0;
   for (std::size_t at = stopped.find("--- message box"); at != std::string::npos;
        at = stopped.find("--- message box", at + 1))

@@ -904,7 +904,7 @@ TEST_F(BiPoPostingTest, AConflictStopsTheRunAndARerunCompletesIt) {
       LoadCompany(company);
       ASSERT_EQ(0, BtrvTestSwitch(fail.c_str()));
       Post(kBilling, "F10 Enter Enter");
-      BtrvTestSwitch("");
+      (void)BtrvTestSwitch("");  // an empty spec is always taken
       ExpectInvariants();
       Post(kBilling, "F10 Enter");
       const auto balances = Balances();
@@ -999,7 +999,7 @@ TEST_F(BiPoPostingTest, OnLineEachTransactionBooksTheBatchFiguresAtOnce) {
   // written: it is skipped.
   ASSERT_EQ(0, BtrvTestSwitch("fail=2:gl_lines:8:2"));
   const std::string t = Post(kBilling, "F10 Right Enter Enter");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, t.find("could not be posted to the general ledger.")) << t;
   EXPECT_NE(std::string::npos, t.find("2 transactions posted.")) << t;
   const auto marks = Marks(32);

@@ -363,7 +363,8 @@ TEST_F(GLPostingTest, FailuresAreShownAndStopTheRun) {
     const auto before = Balances();
     ASSERT_EQ(0, BtrvTestSwitch(c.fail));
     const std::string t = Post("F10 Enter Enter");
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     EXPECT_NE(std::string::npos, t.find(c.file)) << "the record-manager error box names the file:\n" << t;
     EXPECT_EQ(std::string::npos, t.find("Nothing was selected")) << t;
     EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
@@ -387,7 +388,8 @@ TEST_F(GLPostingTest, AConflictStopsTheRunAndARerunCompletesIt) {
     const auto before = Balances();
     ASSERT_EQ(0, BtrvTestSwitch(("fail=3:gl_headers:" + std::to_string(n) + ":84").c_str()));
     const std::string stopped = Post("F10 Left Enter Enter Enter");
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     EXPECT_NE(std::string::npos, stopped.find("84")) << stopped;
     EXPECT_EQ(std::string::npos, stopped.find("transactions posted")) << stopped;
     Post("F10 Left Enter Enter");

@@ -337,7 +337,7 @@ TEST_F(InventoryPostingTest, AFailedWriteLeavesEachTransactionWhole) {
       LoadCompany(Company());
       ASSERT_EQ(0, BtrvTestSwitch(spec.c_str()));
       const std::string stopped = Post(std::string(kPostApril) + " Enter");
-      BtrvTestSwitch("");
+      (void)BtrvTestSwitch("");  // an empty spec is always taken
       EXPECT_NE(std::string::npos, stopped.find("84")) << stopped;
       EXPECT_EQ(std::string::npos, stopped.find("transactions posted")) << stopped;
       ExpectBooksAgree();

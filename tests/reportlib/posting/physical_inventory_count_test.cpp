@@ -174,7 +174,7 @@ TEST_F(CountEntryTest, F6EmptiesTheCountFileWhollyOrNotAtAll) {
     LoadCompany(Company());
     ASSERT_EQ(0, BtrvTestSwitch(c.failure));
     const std::string t = Enter(c.keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(c.emptied ? 0u : 2u, Counts().size()) << t;
     if (c.message) {
       EXPECT_NE(std::string::npos, t.find("message number: " + std::to_string(c.message) + "\n")) << t;
@@ -191,7 +191,7 @@ TEST_F(CountEntryTest, AFailedWriteKeepsTheRowForCorrection) {
   const auto before = Counts();
   ASSERT_EQ(0, BtrvTestSwitch("fail=2:physical_counts:1:84"));
   const std::string t = Enter(Row("NUT-12", "1") + "Enter Esc Enter");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, t.find("message number: 1053")) << t;
   EXPECT_NE(std::string::npos, t.find("84")) << t;
   EXPECT_EQ(before, Counts());

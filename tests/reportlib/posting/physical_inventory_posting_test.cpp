@@ -333,6 +333,7 @@ TEST_F(PhysicalInventoryPostingTest, ARecordManagerErrorLeavesTheBooksWhole) {
       "fail=2:gl_lines:2:84",                // a G/L line
       "fail=3:gl_accounts:1:84",             // the posting into the accounts
       "fail=4:physical_counts:3:84",         // clearing the last count
+      "fail=2:audit_log:1:84",               // the audit entry
   };
   for (const std::string& failure : failures) {
     SCOPED_TRACE(failure);
@@ -340,7 +341,7 @@ TEST_F(PhysicalInventoryPostingTest, ARecordManagerErrorLeavesTheBooksWhole) {
     const auto before = Books();
     ASSERT_EQ(0, BtrvTestSwitch(failure.c_str()));
     const std::string stopped = Post("Tab \"COUNT-MAR\" F10 Enter Enter Enter");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(std::string::npos, stopped.find("transactions posted")) << stopped;
     EXPECT_EQ(before.files, Books().files);
     ExpectPosted('I', Post("Tab \"COUNT-MAR\" F10 Enter"));

@@ -77,7 +77,7 @@ void AgingDetailStep(AgingNet* net, const records::TagOpenInvoice* item, int ope
 // are as they were before the call, so a caller walking the file goes on
 // where it stood.  Returns 0, or the record-manager status after the error
 // box (item->amount is then unchanged).
-int AgingItemAge(int openItemFileNo, BtrvHandle handle, std::int32_t asOfDate, void* keyBuffer,
+[[nodiscard]] int AgingItemAge(int openItemFileNo, BtrvHandle handle, std::int32_t asOfDate, void* keyBuffer,
                  records::TagOpenInvoice* item);
 
 // --- Balance-forward accounts --------------------------------------------------------

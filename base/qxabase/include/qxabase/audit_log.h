@@ -56,7 +56,7 @@ class AuditLog {
   // log is opened at the first entry and stays open until this object goes
   // (a run that logs each of many changes opens it once).  Returns 0, or the
   // record-manager status after the error box.
-  int RegTransactionLog(int entityType, int changeType, const char* reference);
+  [[nodiscard]] int RegTransactionLog(int entityType, int changeType, const char* reference);
 
   // The texts of an entity type: its id (the type modulo 100, in decimal)
   // into `idText` and its name ("Physical Inventory") into `nameText`; each

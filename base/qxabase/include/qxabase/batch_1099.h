@@ -21,7 +21,7 @@ class QxaBatchFileForm1099 {
   // Reads the batch named `name` (its first 11 characters; blanks at its
   // ends do not count) by `op` (5, get equal).  Returns 0 with the record
   // kept (CopyData), 4 when there is no such batch, or another status.
-  int TableRead(const char* name, int op);
+  [[nodiscard]] int TableRead(const char* name, int op);
 
   // Copies the record the last successful TableRead kept.
   void CopyData(records::TagBatchForm1099* record) const { *record = record_; }
@@ -31,7 +31,7 @@ class QxaBatchFileForm1099 {
   // with a lock and replaced (4 when it is gone, 84 when another user holds
   // it); the lock is let go again, whatever the rewrite answered.  Byte 11
   // of the name is made 0.  Returns the status.
-  int TableWrite(const records::TagBatchForm1099* record, int isNew);
+  [[nodiscard]] int TableWrite(const records::TagBatchForm1099* record, int isNew);
 
  private:
   BtrvHandle handle_;

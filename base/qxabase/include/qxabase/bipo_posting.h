@@ -200,6 +200,7 @@ bool BiPoEndCheck(BtrvHandle headers, int fileNo, std::int32_t fromDate, std::in
 // callers.  Returns 0, or the status with the work record filled.  The
 // deletes belong to the posting unit that is open (or are a unit of their
 // own).
+[[nodiscard]]
 int PostBiPoTranRemove(int mode, BtrvHandle headers, BtrvHandle lines, BtrvHandle openInvoices, BtrvHandle products,
                        int headerFileNo, int reserved, const records::TagBiPoHeader* header, TagPostWork* work,
                        QxOIHeader* oiHeader = nullptr);

@@ -42,5 +42,6 @@ int CashTranTest(const records::CashHeader* header);
 // (the line read last is left in `line` when given).  Returns 0, or the
 // status with the work record filled.  The deletes belong to the posting
 // unit that is open (or are a unit of their own).
+[[nodiscard]]
 int OpenInvoiceRemove(int mode, BtrvHandle headers, BtrvHandle lines, BtrvHandle openInvoices, int reserved,
                       const records::CashHeader* header, records::CashLine* line, void* spare, TagPostWork* work);

@@ -40,13 +40,13 @@ const DictFieldDef* DictFieldFind(const char* tableName, int fieldNumber);
 // (DictionaryFilesWrite); where the folder cannot be written, a copy of the
 // field dictionary in the temporary folder is opened.  The caller closes it with BtrvClose.  Returns 0, or the
 // record-manager status (nothing shown).
-int DictQueryInit(BtrvHandle* handle);
+[[nodiscard]] int DictQueryInit(BtrvHandle* handle);
 
 // Reads the definition of field `fieldNumber` of table `tableName` (blank
 // padding ignored) through `handle` into *def.  Returns 0; 4 after a message
 // when the dictionary has no such field; another record-manager status after
 // the error box.
-int DictQueryJoin(BtrvHandle handle, int fieldNumber, const char* tableName, DictFieldDef* def);
+[[nodiscard]] int DictQueryJoin(BtrvHandle handle, int fieldNumber, const char* tableName, DictFieldDef* def);
 
 // Turns a definition into a 16-byte key segment of a supplementary index
 // (BtrvCreateIndex): position, length, duplicates and modifiable, the
@@ -87,7 +87,7 @@ std::string DictFieldListHeading(const void* list);
 // Writes the field dictionary (file 95) and the journals' column dictionary
 // WQXACCOL.DB (file 94) into `folder` (an installation's QXACDICT), replacing
 // what is there.  Returns 0 or the record-manager status.
-int DictionaryFilesWrite(const char* folder);
+[[nodiscard]] int DictionaryFilesWrite(const char* folder);
 
 // --- Criterion blocks ----------------------------------------------------------
 // A from/to selection on one dictionary field of a record (the journals'
@@ -143,11 +143,11 @@ bool CriterionMatch(const CriterionBlock* block, const void* record);
 // Returns 0 when the index was made; otherwise the status after a message
 // (an unknown field, or the record manager's refusal); then nothing is left
 // to drop.  An index made before on the handle is dropped first.
-int TempIndexCreate(int fileNo, BtrvHandle handle, int sortField, int rankField, int thirdField);
+[[nodiscard]] int TempIndexCreate(int fileNo, BtrvHandle handle, int sortField, int rankField, int thirdField);
 
 // Drops the index TempIndexCreate made on `handle` (key 0 becomes current).
 // Dropping where none was made does nothing.  Returns 0 or the status.
-int TempIndexDrop(int fileNo, BtrvHandle handle);
+[[nodiscard]] int TempIndexDrop(int fileNo, BtrvHandle handle);
 
 // The key number of the index made on `handle`, or −1 when none.
 int TempIndexKey(BtrvHandle handle);

@@ -57,7 +57,7 @@ struct FileSet {
 // dictionary says answers 30).  A list that is
 // empty, longer than 19 or names a file the system does not know is refused
 // with a message (status 1).  A set that is still open is closed first.
-int FileSetOpenList(FileSet* set, const int* zeroEndedList);
+[[nodiscard]] int FileSetOpenList(FileSet* set, const int* zeroEndedList);
 
 // FileSetOpenList for a command that must have its files while another
 // program may hold one of them for a while (a posting of the same company
@@ -68,12 +68,12 @@ int FileSetOpenList(FileSet* set, const int* zeroEndedList);
 // while it waits for the rest.  Then as FileSetOpenList: 0, or the status of
 // the file that failed after the error box.  A `waitMillis` of 0 waits for
 // nothing.
-int FileSetOpenListWaiting(FileSet* set, const int* zeroEndedList, int waitMillis);
+[[nodiscard]] int FileSetOpenListWaiting(FileSet* set, const int* zeroEndedList, int waitMillis);
 
 // FileSetOpen(&set, 27 | mode, 26 | mode, 23, 1 | mode, 0): the list as the
 // callers write it, ended by 0.
 template <class... Ids>
-int FileSetOpen(FileSet* set, Ids... ids) {
+[[nodiscard]] int FileSetOpen(FileSet* set, Ids... ids) {
   static_assert(((std::is_integral_v<Ids> || std::is_enum_v<Ids>) && ...), "file numbers are ints");
   const int list[] = {static_cast<int>(ids)..., 0};
   return FileSetOpenList(set, list);
@@ -88,7 +88,7 @@ void FileSetClose(FileSet* set);
 // Opens file `fileNo` (optionally ORed with one open mode of a file-set list)
 // into *handle, checked as FileLayoutCheck checks it.  0, or the status
 // (nothing is left open, nothing is shown; 12 for a number without a path).
-int FileOpenByNumber(BtrvHandle* handle, int fileNo);
+[[nodiscard]] int FileOpenByNumber(BtrvHandle* handle, int fileNo);
 
 // 0 when the file open on `handle` is laid out as the data dictionary lays
 // out file `fileNo` (its record length, whether its records vary in length,
@@ -96,7 +96,7 @@ int FileOpenByNumber(BtrvHandle* handle, int fileNo);
 // file laid out otherwise (another version's, or damaged) would have its
 // records read into and written from buffers of another size: 30, and the
 // record-manager error box of that file then says what differs.
-int FileLayoutCheck(BtrvHandle handle, int fileNo);
+[[nodiscard]] int FileLayoutCheck(BtrvHandle handle, int fileNo);
 
 // --- Paths and names ---------------------------------------------------------------
 
@@ -117,7 +117,7 @@ const char* FilePathGet(int fileNo);
 
 // The same into `out` (`size` bytes).  Returns 0, or −1 when the number is
 // unknown or the path does not fit.
-int FilePathGet(int fileNo, char* out, int size);
+[[nodiscard]] int FilePathGet(int fileNo, char* out, int size);
 
 // The record length the data dictionary gives file `fileNo` (mode bits
 // ignored; the longest record of a variable-length file): the size of the
@@ -142,7 +142,7 @@ const char* TempFolderGet();
 // takes it (16-byte segments) into `keySpecs` (may be null; room for 8
 // segments), the number of keys into *keyCount (may be null).  Returns 0, or
 // 1 when the dictionary does not know the name (nothing is written).
-int TempFilePathGet(const char* name, char* pathOut, int* keyCount, void* keySpecs);
+[[nodiscard]] int TempFilePathGet(const char* name, char* pathOut, int* keyCount, void* keySpecs);
 
 // Creates the temporary record file `name` in the temporary folder from a
 // 16-byte file specification and its key segments (as BtrvCreate takes
@@ -150,5 +150,5 @@ int TempFilePathGet(const char* name, char* pathOut, int* keyCount, void* keySpe
 // opens it with `mode` (0 or 0x100 shared, 0x400 exclusive) into *handle;
 // the full path goes into `pathOut` (at least 260 bytes).  Returns 0, or the
 // record-manager status after the error box (nothing is left open).
-int FileCreate(int mode, BtrvHandle* handle, char* pathOut, const char* name, const void* fileSpec,
+[[nodiscard]] int FileCreate(int mode, BtrvHandle* handle, char* pathOut, const char* name, const void* fileSpec,
                const void* keySpecs);

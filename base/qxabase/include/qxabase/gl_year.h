@@ -19,6 +19,7 @@
 // periods posted so far (entries 13 .. 13 + lastEntry).  Both rounded to
 // cents.  Returns 0, or the record-manager status of the failing read (the
 // totals are then 0).
+[[nodiscard]]
 int GLKindYearTotal(int kind, BtrvHandle accounts, int lastEntry, int periods, double* total, double* second);
 
 // Posts `amount` to account `code` (up to 10 characters) on `side` ('D'
@@ -28,4 +29,5 @@ int GLKindYearTotal(int kind, BtrvHandle accounts, int lastEntry, int periods, d
 // kept for the callers (0).  Returns 0; 1 for an entry outside 0-25; else the
 // record-manager status of the failing read (4: the account is not on file)
 // or rewrite, the account then unchanged.
+[[nodiscard]]
 int GLPostToPeriod(BtrvHandle accounts, const char* code, char side, int reserved, int entry, double amount);

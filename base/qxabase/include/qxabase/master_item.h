@@ -33,7 +33,7 @@ class CMasterItem {
 
   // Opens the master items (86), their members (85) and the products (43)
   // as one file set.  0, or the record manager's status.
-  int TableOpen();
+  [[nodiscard]] int TableOpen();
 
   // The handle of the master item file (0 before TableOpen).
   BtrvHandle GetHandle() const { return files_.handle[0]; }
@@ -47,7 +47,7 @@ class CMasterItem {
   // letter case), in master item then product number order.  A member that
   // names a product not on file is passed over.  0, or the status of the
   // read that failed (the sub-items found before it are kept).
-  int QueryMasterItems(const char* fromCode, const char* toCode);
+  [[nodiscard]] int QueryMasterItems(const char* fromCode, const char* toCode);
   // How many sub-items the last query found.
   int QueryGetCount() const { return static_cast<int>(subitems_.size()); }
 

@@ -58,15 +58,15 @@ class CBaseGL {
   // Writes the G/L transaction of a receivables (file 7) or payables (file 4)
   // transaction, as above.  False on failure (GetResult tells the status);
   // what was written is the open unit's to abandon.
-  bool UpdateFromArTran(const records::TagRecPayHeader* header);
-  bool UpdateFromApTran(const records::TagRecPayHeader* header);
+  [[nodiscard]] bool UpdateFromArTran(const records::TagRecPayHeader* header);
+  [[nodiscard]] bool UpdateFromApTran(const records::TagRecPayHeader* header);
 
   // Writes the G/L transaction of a billing (file 32) or purchasing (file
   // 41) transaction, as above.  False on failure (GetResult tells the
   // status: 4 when a record the lines name is not on file; 1 for a kind that
   // is never posted); what was written is the open unit's to abandon.
-  bool UpdateFromBiTran(const records::TagBiPoHeader* header);
-  bool UpdateFromPoTran(const records::TagBiPoHeader* header);
+  [[nodiscard]] bool UpdateFromBiTran(const records::TagBiPoHeader* header);
+  [[nodiscard]] bool UpdateFromPoTran(const records::TagBiPoHeader* header);
 
   // The key of the G/L transaction written last: its journal code and
   // number, the 18 bytes of key 0 as stored (the number may end in a NUL);

@@ -21,14 +21,14 @@
 // status of the failing step (the line's delete, or the header's, also then
 // in oiHeader->GetResultError()).  `lines` keeps its current key; its
 // current record is gone, so the caller's walk goes on with get next.
-int OpenInvoiceLineDelete(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle lines,
+[[nodiscard]] int OpenInvoiceLineDelete(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle lines,
                           const records::TagOpenInvoice& line);
 
 // Rewrites the current record of `lines` (read as `stored`) as `line`; the
 // header of its invoice (or of both invoices, when the line moves to
 // another) moves by the change, and an invoice the line leaves without lines
 // loses its header.  Returns 0, or the failing status.
-int OpenInvoiceLineRewrite(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle lines,
+[[nodiscard]] int OpenInvoiceLineRewrite(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle lines,
                            const records::TagOpenInvoice& stored, const records::TagOpenInvoice& line);
 
 // Adds `line` to the line file of `ledgerFileNo`'s ledger (`mode` 2 insert;
@@ -38,5 +38,5 @@ int OpenInvoiceLineRewrite(QxOIHeader* oiHeader, BtrvHandle headers, BtrvHandle 
 // kept for the callers.  The handle `lines` is left on key 3 with the new
 // line current: a caller walking another key saves its key and position
 // before and restores them after.  Returns 0, or the failing status.
-int RecPayTranWrite(int mode, BtrvHandle settings, BtrvHandle lines, int ledgerFileNo,
+[[nodiscard]] int RecPayTranWrite(int mode, BtrvHandle settings, BtrvHandle lines, int ledgerFileNo,
                     records::TagOpenInvoice* line, QxOIHeader* oiHeader);

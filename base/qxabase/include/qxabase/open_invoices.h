@@ -48,11 +48,11 @@ class QxOIHeader {
   // the files it was not given are opened.  False on failure (GetResultError
   // tells the status; 1 for a header file number of no ledger).  Nothing is
   // shown.
-  bool Init();
+  [[nodiscard]] bool Init();
 
   // Remembers `line` as it stands before the caller rewrites it.  `locked`
   // is kept for the callers.  False when Init has not succeeded.
-  bool SaveDtlBeforeModification(const records::TagOpenInvoice* line, bool locked);
+  [[nodiscard]] bool SaveDtlBeforeModification(const records::TagOpenInvoice* line, bool locked);
 
   // After the rewrite of the line remembered last: its invoice's header
   // moves by what the line's change moves the invoice (nothing when the
@@ -60,7 +60,7 @@ class QxOIHeader {
   // without a header gets one, made from all its lines as they now stand.
   // False on failure (GetResultError).  The line handle keeps its key and
   // current record.
-  bool UpdateDtlModification(const records::TagOpenInvoice* line);
+  [[nodiscard]] bool UpdateDtlModification(const records::TagOpenInvoice* line);
 
   // The record-manager status of the last failure (0 = none).
   int GetResultError() const { return result_; }
@@ -94,7 +94,7 @@ class QxOIHeader {
 // carry 0 until they are numbered): 4.  `reference` and `mode` are kept for
 // the callers.  Returns the status (0, 4 not found, ...), also left in the
 // work record with `fileNo` and operation 5.  Nothing is shown.
-int OpenInvoiceRead(BtrvHandle handle, int fileNo, std::int32_t itemNumber, records::TagOpenInvoice* line,
+[[nodiscard]] int OpenInvoiceRead(BtrvHandle handle, int fileNo, std::int32_t itemNumber, records::TagOpenInvoice* line,
                     TagPostWork* work, const char* reference = nullptr, int mode = 0);
 
 // Rewrites the line that OpenInvoiceRead read last through `handle`: mode 1
@@ -102,5 +102,5 @@ int OpenInvoiceRead(BtrvHandle handle, int fileNo, std::int32_t itemNumber, reco
 // the caller changed it.  `oiHeader`, when given (and ready), keeps the
 // invoice's header in step.  Returns 0, or the status with the work record
 // filled (`fileNo` and operation 3, or the header file's step).
-int OpenInvoiceUpdate(BtrvHandle handle, int fileNo, records::TagOpenInvoice* line, TagPostWork* work,
+[[nodiscard]] int OpenInvoiceUpdate(BtrvHandle handle, int fileNo, records::TagOpenInvoice* line, TagPostWork* work,
                       QxOIHeader* oiHeader, int mode, int reserved = 0);

@@ -126,8 +126,8 @@ void PostingLeave();
 // record-manager status with the work record filled (operation 19 or 20); a
 // failed commit leaves nothing of the unit.  PostUnitAbandon drops the open
 // unit; with no unit open each does nothing.
-int PostUnitBegin(TagPostWork* work);
-int PostUnitCommit(TagPostWork* work);
+[[nodiscard]] int PostUnitBegin(TagPostWork* work);
+[[nodiscard]] int PostUnitCommit(TagPostWork* work);
 void PostUnitAbandon();
 
 // Commits the units ended so far to disk now, without waiting for their
@@ -135,7 +135,7 @@ void PostUnitAbandon();
 // transaction is posted (the time-billing link).  0, or the status of the
 // failed commit with the work record filled (operation 20), after which
 // none of the group's units is kept.
-int PostGroupCommit(TagPostWork* work);
+[[nodiscard]] int PostGroupCommit(TagPostWork* work);
 
 // --- Walking the headers ---------------------------------------------------------------
 
@@ -155,7 +155,7 @@ int PostGroupCommit(TagPostWork* work);
 // read, or a failed commit (operation 20, result stop), after which nothing
 // of the previous header's unit is kept.  A caller treats any status but 0
 // and 9 as a failure to show, not as the end of the walk.
-int PostTranRead(int deleteFlag, int op, BtrvHandle handle, int headerFileNo, void* key, void* header,
+[[nodiscard]] int PostTranRead(int deleteFlag, int op, BtrvHandle handle, int headerFileNo, void* key, void* header,
                  const records::FiscalPeriodInfo* period, TagPostWork* work);
 
 // --- Looking records up ------------------------------------------------------------
@@ -166,14 +166,14 @@ int PostTranRead(int deleteFlag, int op, BtrvHandle handle, int headerFileNo, vo
 // found, ...), also left in the work record with file 1 and operation 5.
 // Nothing is shown; `mode` (1 in the check passes, 0 when posting) is kept
 // for the callers.
-int PostReadAccount(int mode, BtrvHandle accounts, const char* account, void* accountRecord,
+[[nodiscard]] int PostReadAccount(int mode, BtrvHandle accounts, const char* account, void* accountRecord,
                     TagPostWork* work);
 
 // Reads the record of file `fileNo` whose key 0 is `code` (customers,
 // vendors, products, services, tax codes, ...) into `record`.  The code goes
 // into work->key.  Returns the status, also left in the work record with
 // `fileNo` and operation 5.  Nothing is shown.
-int PostReadRecordWork(BtrvHandle handle, int fileNo, const char* code, void* record, TagPostWork* work);
+[[nodiscard]] int PostReadRecordWork(BtrvHandle handle, int fileNo, const char* code, void* record, TagPostWork* work);
 
 // Rewrites the master record that PostReadRecordWork last read through
 // `handle` (a product of file 43, a service of file 52, a customer or
@@ -181,7 +181,7 @@ int PostReadRecordWork(BtrvHandle handle, int fileNo, const char* code, void* re
 // change is written back as read.  Returns 0, or the status with the work
 // record filled (`fileNo`, operation 3).  The write belongs to the posting
 // unit that is open.
-int PostRecordStore(BtrvHandle handle, int fileNo, const void* record, TagPostWork* work);
+[[nodiscard]] int PostRecordStore(BtrvHandle handle, int fileNo, const void* record, TagPostWork* work);
 
 // Checks the accounts of the account interface ("0Interface") that a run
 // books to before it posts anything: each account named by its index in
@@ -245,6 +245,7 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int reserv
 // the callers.  Returns 0, or the status with the work record filled
 // (the open-invoice file, `op`).  The write belongs to the posting unit
 // that is open.
+[[nodiscard]]
 int RecordWriteOp(int op, BtrvHandle handle, records::TagOpenInvoice* line, const records::CustVendRecord* account,
                   const records::TagBiPoHeader* header, TagPostWork* work);
 
@@ -255,20 +256,22 @@ int RecordWriteOp(int op, BtrvHandle handle, records::TagOpenInvoice* line, cons
 // right-aligned in 10 characters, as the G/L headers carry it).  A journal
 // without a sequence record starts at 1.  `op` is kept for the callers (3).
 // Returns 0, or the record-manager status (numberOut unchanged).
-int NextTranNumber(int op, BtrvHandle sequences, const char* journal, char* numberOut);
+[[nodiscard]] int NextTranNumber(int op, BtrvHandle sequences, const char* journal, char* numberOut);
 
 // Gives the G/L header the next number of its journal's sequence (its
 // journal code, offset 0), written into `number` (normally
 // header->transactionNumber).  Returns 0, or the status with the work record
 // filled (file 23).  Both argument orders of the callers are accepted.
+[[nodiscard]]
 int GLTranHeaderCreate(BtrvHandle sequences, records::TagGLHeader* header, char* number, TagPostWork* work);
+[[nodiscard]]
 int GLTranHeaderCreate(BtrvHandle sequences, char* number, records::TagGLHeader* header, TagPostWork* work);
 
 // Inserts the G/L header into file 27.  When its number is taken already
 // (a number typed in entry), the next numbers of the sequence that
 // GLTranHeaderCreate used for it are tried.  Returns 0, or the status with
 // the work record filled (file 27, operation 2).
-int GLTranDetailCreate(BtrvHandle headers, records::TagGLHeader* header, TagPostWork* work);
+[[nodiscard]] int GLTranDetailCreate(BtrvHandle headers, records::TagGLHeader* header, TagPostWork* work);
 
 // Writes `line` (its journal, number, account, description, side, amount and
 // date filled by the caller) into the G/L lines file.  A negative amount is
@@ -278,7 +281,7 @@ int GLTranDetailCreate(BtrvHandle headers, records::TagGLHeader* header, TagPost
 // line of the same transaction, account, side and description written in
 // mode 1 earlier in the run, else writes a new line as mode 0.  Returns 0,
 // or the status with the work record filled (file 26).
-int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter, records::GLLine* line,
+[[nodiscard]] int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter, records::GLLine* line,
                TagPostWork* work);
 
 // Posts the G/L transaction of `header` (its lines in file 26, key 0) into
@@ -316,7 +319,7 @@ int PostOutOfBalance(double debit, double credit, const records::TagGLHeader* he
 // back a run's batch transaction; both remove the same records.  A header that
 // the walk is on is deleted in place, so that the walk goes on after it.
 // Returns 0, or the status with the work record filled.
-int PostGLTranRemove(int mode, BtrvHandle headers, BtrvHandle lines, const records::TagGLHeader* header,
+[[nodiscard]] int PostGLTranRemove(int mode, BtrvHandle headers, BtrvHandle lines, const records::TagGLHeader* header,
                      TagPostWork* work);
 
 // Removes an assembly transaction (file 11, through `headers`) with its
@@ -327,6 +330,7 @@ int PostGLTranRemove(int mode, BtrvHandle headers, BtrvHandle lines, const recor
 // kept for the callers.  Returns 0, or the status with the work record
 // filled.  The deletes belong to the posting unit that is open (or are a
 // unit of their own).
+[[nodiscard]]
 int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, const records::AssemblyHeader* header,
                            TagPostWork* work);
 
@@ -339,6 +343,7 @@ int PostAssemblyTranRemove(int mode, BtrvHandle headers, BtrvHandle components, 
 // problem is shown with its transaction and the user chooses: the answer is
 // the work result (1 stop, 2 skip); a record-manager error stops.  Returns
 // the work result (0 when the transaction may be posted).
+[[nodiscard]]
 int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const records::TagGLHeader* header, TagPostWork* work);
 
 // First step of posting a check transaction: `checkHeader` becomes the
@@ -348,7 +353,7 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const records::TagGLHeade
 // that the journal never hands out the number of a check already written.
 // A record-manager error is shown (its answer, 1, is the result).  `headers`
 // is kept for the callers.  Returns the work result.
-int GLPostCheckRegister(BtrvHandle headers, BtrvHandle sequences, std::int32_t periodEnd,
+[[nodiscard]] int GLPostCheckRegister(BtrvHandle headers, BtrvHandle sequences, std::int32_t periodEnd,
                         records::TagGLHeader* checkHeader, const records::TagGLHeader* header,
                         TagPostWork* work);
 
@@ -360,7 +365,7 @@ int GLPostCheckRegister(BtrvHandle headers, BtrvHandle sequences, std::int32_t p
 // (`accounts`), comment lines are passed over, as the posting passes them:
 // a note on the credit side is no bank.  A record-manager error is shown and
 // stops.  Returns the work result.
-int GLPostDetail(BtrvHandle lines, records::TagGLHeader* checkHeader, const records::TagGLHeader* header,
+[[nodiscard]] int GLPostDetail(BtrvHandle lines, records::TagGLHeader* checkHeader, const records::TagGLHeader* header,
                  TagPostWork* work, BtrvHandle accounts = 0);
 
 // The check register (file 14), opened by the object itself on first use
@@ -376,14 +381,14 @@ class CBaseCheckReg {
   CBaseCheckReg& operator=(const CBaseCheckReg&) = delete;
 
   // Inserts `entry` as it stands.  False on failure (GetResult).
-  bool InsertReg(const records::TagCheckRegister* entry);
+  [[nodiscard]] bool InsertReg(const records::TagCheckRegister* entry);
 
   // Marks the entry of check `checkNumber` posted (state 'Y'): the one of
   // `bankAccount`, or with a null or blank account the first entry of that
   // number.  With `side` 'D' only a deposit counts, with 'C' only a check
   // (an entry neither a deposit nor void): a customer's check never marks
   // one of the company's own.  False with GetResult 4 when there is none.
-  bool Post(std::int32_t checkNumber, const char* bankAccount, char side = 0);
+  [[nodiscard]] bool Post(std::int32_t checkNumber, const char* bankAccount, char side = 0);
 
   // Marks posted the entry a payment taken at billing or purchasing entry
   // recorded before its posting: an open entry (state 'N', 'n' or zero) of
@@ -393,7 +398,7 @@ class CBaseCheckReg {
   // customer or vendor, is another payment and stays as it is: a customer's
   // check numbered like another's, or a check of another bank, never marks
   // it.  False with GetResult 4 when there is none.
-  bool PostOpen(std::int32_t checkNumber, const char* bankAccount, char side, const char* code);
+  [[nodiscard]] bool PostOpen(std::int32_t checkNumber, const char* bankAccount, char side, const char* code);
 
   // Registers a check of the general ledger from the check description that
   // GLPostCheckRegister and GLPostDetail made.  Among the entries of its bank
@@ -405,14 +410,14 @@ class CBaseCheckReg {
   // reference, date and amount of the transaction, side 'C', kind 'G').
   // Registering the same check again changes nothing more.  A check without a bank account registers nothing.  False on
   // failure (GetResult).
-  bool UpdateFromGLTran(const records::TagGLHeader* checkHeader);
+  [[nodiscard]] bool UpdateFromGLTran(const records::TagGLHeader* checkHeader);
 
   // Removes the entries of bank account `bankAccount` dated (102) on or
   // before `through` whose state is no longer open, each one a unit of its
   // own, and counts them (GetPurgeCount).  True when the account's entries
   // were all looked at; false on failure (GetResult): the entries removed
   // before it stay removed.
-  bool Purge(std::int32_t through, const char* bankAccount);
+  [[nodiscard]] bool Purge(std::int32_t through, const char* bankAccount);
   // The entries the last Purge removed.
   long GetPurgeCount() const { return purged_; }
 
@@ -420,7 +425,7 @@ class CBaseCheckReg {
   int GetResult() const { return result_; }
 
  private:
-  int Open();
+  [[nodiscard]] int Open();
   // Marks posted the first entry of check `checkNumber` that `fits` takes,
   // among the entries of bank account `bank` (every entry when it is
   // empty).  False with result 4 when there is none.

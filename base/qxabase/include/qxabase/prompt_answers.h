@@ -40,7 +40,7 @@ int PromptAnswerGet(const char* program, const char* question, BtrvStore* store,
 
 // Keeps answer->answer for `question` of `program`.  Returns 0, or -1 when
 // it could not be kept (no store, no registry file, an empty answer).
-int PromptAnswerSet(const char* program, const char* question, BtrvStore* store,
+[[nodiscard]] int PromptAnswerSet(const char* program, const char* question, BtrvStore* store,
                     const PromptAnswerBlock* answer);
 
 // Asks message `messageNumber`, a warning whose buttons are its own

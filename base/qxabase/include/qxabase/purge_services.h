@@ -22,7 +22,7 @@ struct TagPostWork;
 // case): a transaction's lines, a document's details.  The handle keeps its
 // key number.  Returns 0, or the failing status with the work record (when
 // given) filled.  The deletes belong to the transaction the caller has open.
-int RelatedRecordsRemove(BtrvHandle handle, int fileNo, const void* owner, std::size_t length,
+[[nodiscard]] int RelatedRecordsRemove(BtrvHandle handle, int fileNo, const void* owner, std::size_t length,
                          TagPostWork* work = nullptr);
 
 // Deletes the record of file `fileNo` whose key 0 is its first `length`
@@ -30,7 +30,7 @@ int RelatedRecordsRemove(BtrvHandle handle, int fileNo, const void* owner, std::
 // in any key goes on after it), else found by key 0 (the handle's key and
 // place put back).  Returns 0, or the failing status with the work record
 // (when given) filled.
-int KeyedRecordRemove(BtrvHandle handle, int fileNo, const void* record, std::size_t length,
+[[nodiscard]] int KeyedRecordRemove(BtrvHandle handle, int fileNo, const void* record, std::size_t length,
                       TagPostWork* work = nullptr);
 
 // Removes the serial-numbered unit `record` (file 54, through `serials`):
@@ -40,6 +40,7 @@ int KeyedRecordRemove(BtrvHandle handle, int fileNo, const void* record, std::si
 // on after it; otherwise it is found by key 0.  `work`, `spare` and
 // `reserved` are kept for the callers.  Returns 0, or the failing status.
 // The deletes belong to the transaction the caller has open.
+[[nodiscard]]
 int SerialRecordRemove(BtrvHandle serials, BtrvHandle movements, const records::SerialNumber* record, void* work,
                        void* spare, int reserved);
 
@@ -49,7 +50,7 @@ class AutoComplete {
  public:
   // Removes every entry, in one record-manager transaction (all or none).
   // True when done; false on failure (GetResult; nothing removed).
-  bool Purge();
+  [[nodiscard]] bool Purge();
   // The entries the last Purge removed.
   long GetPurgeCount() const { return purged_; }
   int GetResult() const { return result_; }
@@ -73,7 +74,7 @@ class CBaseQuotes {
   CBaseQuotes& operator=(const CBaseQuotes&) = delete;
 
   // Opens both files.  False on failure (GetResult; nothing left open).
-  bool TableOpen();
+  [[nodiscard]] bool TableOpen();
   void TableClose();
   // The status of the last failure (0 = none).
   int GetResult() const { return result_; }

@@ -28,6 +28,7 @@ class QxOIHeader;
 // (file 1); kPostStatusNoPeriod when the period names no entry; or the
 // record-manager status of the failing step, the work record filled.  The
 // write belongs to the posting unit that is open (or is a unit of its own).
+[[nodiscard]]
 int PostGLLineToAccount(BtrvHandle accounts, const records::GLLine* line, const records::FiscalPeriodInfo* period,
                         TagPostWork* work);
 
@@ -39,6 +40,6 @@ int PostGLLineToAccount(BtrvHandle accounts, const records::GLLine* line, const 
 // the account's open items.  `mode` (4 after posting), `openInvoices` and
 // `oiHeader` are kept for the callers.  Returns 0, or the status with the
 // work record filled.
-int PostRecPayTranRemove(int mode, BtrvHandle headers, BtrvHandle details, BtrvHandle openInvoices,
+[[nodiscard]] int PostRecPayTranRemove(int mode, BtrvHandle headers, BtrvHandle details, BtrvHandle openInvoices,
                          int headerFileNo, const records::TagRecPayHeader* header, TagPostWork* work,
                          QxOIHeader* oiHeader = nullptr);

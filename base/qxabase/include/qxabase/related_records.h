@@ -29,7 +29,7 @@ bool UdfKeyBuild(int masterFileNo, const void* master, char* key);
 // record after the current one into `record` (`length` bytes).  Returns 0
 // when it belongs to the master record of `key` (UdfKeyBuild), 9 when the
 // next record is another's or there is none, or the failing status.
-int UdfKeyNext(BtrvHandle handle, const char* key, void* record, unsigned length);
+[[nodiscard]] int UdfKeyNext(BtrvHandle handle, const char* key, void* record, unsigned length);
 
 // Non-zero when the bills of materials (file 8, through `bills`) name the
 // product as an assembly (key 0) or as a component (key 1): a product a bill
@@ -52,7 +52,7 @@ class CQxRelatedTable {
   CQxRelatedTable& operator=(const CQxRelatedTable&) = delete;
 
   // Opens the related file of the company.  False on failure (GetResult).
-  bool Open();
+  [[nodiscard]] bool Open();
   void Close();
   // Works through the caller's open handle of the related file instead.
   void SetHandle(BtrvHandle handle);
@@ -63,7 +63,7 @@ class CQxRelatedTable {
   bool Find(const void* master);
   // Deletes every record of the master record Find found.  False on failure
   // (GetResult): the deletes before it are the open transaction's to undo.
-  bool Delete();
+  [[nodiscard]] bool Delete();
 
   // The record-manager status of the last failure (0 = none).
   int GetResult() const { return result_; }
@@ -127,4 +127,4 @@ NoteFileState NoteFileFind(const char* name, std::size_t width, std::string* pat
 // Deletes the note file `name` names when it is present below the company
 // folder.  True when no such file is left (also for a blank name); false
 // when it could not be deleted or the name leads outside (nothing deleted).
-bool NoteFileDelete(const char* name, std::size_t width);
+[[nodiscard]] bool NoteFileDelete(const char* name, std::size_t width);

@@ -255,7 +255,7 @@ static_assert(std::is_trivially_copyable_v<TagReportColumn> && std::is_standard_
 // opened (the report then ends without output).  Opening a run whose
 // TagRepInfo still names an open run starts a new run; the old one stays open
 // under its own handle until it is closed.
-int ReportOpen(TagRepInfo* info, const char* title);
+[[nodiscard]] int ReportOpen(TagRepInfo* info, const char* title);
 
 // Ends the run and delivers it: the preview runs until the user closes it,
 // the file is written (atomically: a temporary file renamed into place; a
@@ -264,7 +264,7 @@ int ReportOpen(TagRepInfo* info, const char* title);
 // file destination still gets its file.  Returns 0, or −1 when the output
 // could not be delivered (after a message), among them a run whose pages
 // could not be kept in their temporary file (see ReportTestReady).
-int ReportClose(TagRepInfo* info);
+[[nodiscard]] int ReportClose(TagRepInfo* info);
 
 // The files this process's report runs wrote and completed, in order, each
 // as its full path (what a file destination names, relative names taken

@@ -28,7 +28,7 @@ inline constexpr int kSettingsReadLocked = 400;  // get-equal + lock bias (405),
 // BtrvUnlock.  Returns 0; 4 when the company has no such record (nothing
 // shown: the caller decides); any other record-manager status after the
 // error box.  On failure the buffer is all zero.
-int SettingsRecordRead(int mode, BtrvHandle handle, int length, const char* key, void* buffer);
+[[nodiscard]] int SettingsRecordRead(int mode, BtrvHandle handle, int length, const char* key, void* buffer);
 
 // Rewrites the settings record `key` through the open settings file
 // `handle`: reads it with a lock (a company without the record gets a new
@@ -38,12 +38,13 @@ int SettingsRecordRead(int mode, BtrvHandle handle, int length, const char* key,
 // lock on every way out.  Returns 0, or the record-manager status after the
 // error box (80 or 84: another user holds or changed the record; nothing
 // was written).
+[[nodiscard]]
 int SettingsRecordRewrite(BtrvHandle handle, const char* key, int length, void (*change)(void* image, void* context),
                           void* context);
 
 // SettingsRecordRead(0, 0, length, key, buffer): a settings record of the
 // company read without a handle of the caller's.
-int SystemRecordGet(int length, const char* key, void* buffer);
+[[nodiscard]] int SystemRecordGet(int length, const char* key, void* buffer);
 
 // --- System settings -------------------------------------------------------------
 //

@@ -70,7 +70,7 @@ enum CompanyPathError : int {
 // opens.  Nothing stays open.  Returns 1, or 0 with *error set (a
 // CompanyPathError) and, for kCompanyPathRecordError, *status the record
 // manager's status (`status` may be null).
-int CompanyPathOpen(int fileNo, const char* path, int* error, int* status = nullptr);
+[[nodiscard]] int CompanyPathOpen(int fileNo, const char* path, int* error, int* status = nullptr);
 
 // What the user is told of folder `path` that CompanyPathOpen refused with
 // `error` (but kCompanyPathRecordError, which the record-manager error box
@@ -86,7 +86,7 @@ const char* GetDataFolder();
 // Hands the four folders of SharedAppBlock (program, base data, data
 // dictionary, company) to the record manager (`BtrvSetPaths`), in the
 // 872-byte paths block.  Returns the record manager's status (0).
-int RecordManagerPathsSet();
+[[nodiscard]] int RecordManagerPathsSet();
 
 // ---- Base files ------------------------------------------------------------------
 // The record files of the base-data folder: 93 (converted once by the main
@@ -102,7 +102,7 @@ int RecordManagerPathsSet();
 // Makes the base file `path` (93: FilePathGet(93)) as an empty record file
 // of the base files' layout when it is missing.  Returns 0, or the record
 // manager's status.
-int BaseFileMake(const char* path);
+[[nodiscard]] int BaseFileMake(const char* path);
 
 // The base files' file specification for BtrvCreate: the 16-byte file
 // specification, then its one key segment, into `spec` (32 bytes).
@@ -110,14 +110,14 @@ void BaseFileSpecification(unsigned char* spec);
 
 // Makes every base file (93, 96-100) in `folder`, for an installation.
 // Returns 0, or the first failing record-manager status.
-int BaseFilesWrite(const char* folder);
+[[nodiscard]] int BaseFilesWrite(const char* folder);
 
 // Opens base files of `folder` by name for reading, making a missing one
 // first: the pair (96, 97) and the triple (98-100).  Returns 0, or the first failing
 // record-manager status (what was opened stays open until the close).
 // Opening again closes the earlier set first.
-int BaseFilesOpenPair(const char* folder, const char* first, const char* second);
-int BaseFilesOpenTriple(const char* folder, const char* first, const char* second,
+[[nodiscard]] int BaseFilesOpenPair(const char* folder, const char* first, const char* second);
+[[nodiscard]] int BaseFilesOpenTriple(const char* folder, const char* first, const char* second,
                         const char* third);
 // Closes the set; safe when nothing is open.
 void BaseFilesClosePair();

@@ -22,7 +22,7 @@
 // kStatusDamagedRecord for a record read whose amounts or quantities cannot
 // be right.  `length` 0 means the file's record length.  Read through it
 // what you turn into cents or total.
-int RecordRead(int fileNo, int op, BtrvHandle handle, void* key, void* record, unsigned length);
+[[nodiscard]] int RecordRead(int fileNo, int op, BtrvHandle handle, void* key, void* record, unsigned length);
 
 class CDbTable {
  public:
@@ -38,7 +38,7 @@ class CDbTable {
   // too).  `reserved` is kept for the callers (0).  Returns 0, or the
   // record-manager status (nothing shown; the callers decide).  A table open
   // already is closed first.
-  int Open(int fileNo, int mode, int reserved);
+  [[nodiscard]] int Open(int fileNo, int mode, int reserved);
 
   // Closes the file when this table opened it.  Safe to call twice.
   void Close();
@@ -50,19 +50,19 @@ class CDbTable {
   // The current key number (BtrvGetKey), to be put back with OverRideDef.
   int GetDefaults() const;
   // Chooses the key later reads follow (BtrvSetKey).  Returns the status.
-  int OverRideDef(int keyNumber, int setting);
+  [[nodiscard]] int OverRideDef(int keyNumber, int setting);
   // op 23 stores the current record's position into `position4`; op 0 makes
   // that record current again.  Returns the status.
-  int Position(int op, void* position4);
+  [[nodiscard]] int Position(int op, void* position4);
 
   // Reads by `op` (BtrvGetOp); `length` 0 means the file's record length.
   // A record read whose amounts or quantities cannot be right answers
   // kStatusDamagedRecord (RecordAmountsCheck, messages.h) in place of 0.
-  virtual int Read(int op, void* key, void* record, unsigned length = 0);
+  [[nodiscard]] virtual int Read(int op, void* key, void* record, unsigned length = 0);
 
   // Writes by `op` (2 insert, 3 update, 4 delete): `record`, or when null
   // the record the last Read filled.  Returns the status.
-  int Modify(int op, const void* record = nullptr, unsigned length = 0);
+  [[nodiscard]] int Modify(int op, const void* record = nullptr, unsigned length = 0);
 
  protected:
   BtrvHandle handle_ = 0;
@@ -79,7 +79,7 @@ class CDbTblActiveRecs : public CDbTable {
   // Reads by `op` as CDbTable::Read, passing over records that are not
   // active (get equal answers 4 for one; walks read on in their direction;
   // a lock taken on a passed-over record is released).
-  int Read(int op, void* key, void* record, unsigned length = 0) override;
+  [[nodiscard]] int Read(int op, void* key, void* record, unsigned length = 0) override;
 
  protected:
   // True when the record (`length` bytes) is in use.

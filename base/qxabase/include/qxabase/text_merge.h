@@ -70,7 +70,7 @@ int TextFileInit();
 // bytes (kept for the callers).  Returns 0; otherwise non-zero with
 // block->status telling why (kTextStatusNoMemory, kTextStatusNotFound,
 // kTextStatusUnreadable; a name that is not a plain file name is not found).
-int TextFileOpen(int mode, int lineSize, int bufferSize, const char* name, TextFileBlock* block);
+[[nodiscard]] int TextFileOpen(int mode, int lineSize, int bufferSize, const char* name, TextFileBlock* block);
 
 // Copies the next line into `line` (block->lineSize bytes).  Returns 0,
 // kTextStatusEnd when no line is left (the line is then ""), or
@@ -101,12 +101,12 @@ std::string TextFileDefaultPath(const char* name);
 // The lines of text `name` (the company's, else the installation's) into
 // `lines`; *fromCompany (may be null) tells which.  Returns 0 or a
 // kTextStatus... value (nothing shown).
-int TextFileLoad(const char* name, std::vector<std::string>* lines, bool* fromCompany);
+[[nodiscard]] int TextFileLoad(const char* name, std::vector<std::string>* lines, bool* fromCompany);
 
 // Writes `lines` as the company's text `name` (the folder is made when it
 // is missing), whole or not at all.  Returns 0; otherwise a message naming
 // the file and the reason has been shown and non-zero is returned.
-int TextFileSave(const char* name, const std::vector<std::string>& lines);
+[[nodiscard]] int TextFileSave(const char* name, const std::vector<std::string>& lines);
 
 // --- Merge runs ----------------------------------------------------------------------------
 

@@ -41,7 +41,7 @@ class CBaseTranComments {
 
   // Opens the comment file of the transaction named last.  False when it
   // cannot be opened (none was named, it does not exist or cannot be read).
-  bool NoteOpen();
+  [[nodiscard]] bool NoteOpen();
 
   // Reads the first line (again from the start) or the next line.  True when
   // a line was read (NoteLine then holds it), false at the end of the file or

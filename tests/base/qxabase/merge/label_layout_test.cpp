@@ -168,7 +168,8 @@ TEST_F(LabelLayoutTest, ARewriteKeepsTheBytesItDoesNotChange) {
                                        static_cast<records::LabelLayoutsRecord*>(image)->stocks[1].across = 2;
                                      },
                                      nullptr));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   records::StatementsRecord s{};
   ASSERT_EQ(0, SystemRecordGet(sizeof s, "0Statements", &s));
   EXPECT_STREQ("zero", s.lines[0]);

@@ -245,11 +245,13 @@ class ReportMruTest : public ::testing::Test {
     ::setenv("XDG_STATE_HOME", (folder_.path() / "state").c_str(), 1);
     ASSERT_TRUE(AppBlockTextSet(SharedAppBlockGet()->companyPath, kFolderFieldSize, company_.c_str()));
     SetUser("ALICE");
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
   }
   void TearDown() override {
     ::unsetenv("XDG_STATE_HOME");
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     ReportMruSaveStepHookForTest(nullptr);
     ScreenResetForTest("", nullptr);
     AppBlockTextSet(SharedAppBlockGet()->companyPath, kFolderFieldSize, "");
@@ -305,7 +307,8 @@ class ReportMruTest : public ::testing::Test {
     record.rememberReportParams = flag;
     char key[255] = {};
     ASSERT_EQ(0, BtrvWriteOp(kOpInsert, h, key, &record, sizeof record));
-    BtrvClose(h);
+    // The case is done with the file: closing it changes nothing it checks.
+    (void)BtrvClose(h);
   }
 
   qxtest::TempDir folder_{"qxmru"};
@@ -453,7 +456,8 @@ TEST_F(ReportMruTest, AStoreOfAnotherLayoutIsReportedOnceAndLeftAsItWas) {
   char record[20] = "somebody else";
   char key[255] = {};
   ASSERT_EQ(0, BtrvWriteOp(kOpInsert, h, key, record, sizeof record));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
 
   Run first = RunScreen("ALICE", kCustAging, kTypeSetX);
   EXPECT_TRUE(first.accepted) << "the screen runs on its defaults";
@@ -469,7 +473,8 @@ TEST_F(ReportMruTest, AStoreOfAnotherLayoutIsReportedOnceAndLeftAsItWas) {
   EXPECT_EQ(0, BtrvGetOp(kOpGetFirst, h, key, read, sizeof read, &length));
   EXPECT_STREQ("somebody else", read);
   EXPECT_EQ(kStatusEndOfFile, BtrvGetOp(kOpGetNext, h, key, read, sizeof read));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
 }
 
 // --- The objects on their own ---------------------------------------------------------------------

@@ -62,7 +62,8 @@ class PostingServicesTest : public posttest::PostingTest {
   TagGLHeader Read(const std::string& journal, const std::string& number) {
     TagGLHeader h{};
     std::string key = HeaderKey(journal, number);
-    BtrvSetKey(H(27), 0, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(H(27), 0, -1);
     EXPECT_EQ(0, BtrvGetOp(kOpGetEqual, H(27), key.data(), &h)) << journal << number;
     return h;
   }
@@ -115,7 +116,8 @@ class PostingServicesTest : public posttest::PostingTest {
 
 TEST_F(PostingServicesTest, TheWalkStartsAtThePeriodsFirstDayAndFollowsTheDates) {
   Open();
-  BtrvSetKey(H(27), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
@@ -135,7 +137,8 @@ TEST_F(PostingServicesTest, TheWalkStartsAtThePeriodsFirstDayAndFollowsTheDates)
 
 TEST_F(PostingServicesTest, AHeadersUnitIsKeptWhenTheNextIsAskedForAndDroppedOnAStop) {
   Open();
-  BtrvSetKey(H(27), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
@@ -221,7 +224,8 @@ TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) 
     FileSetClose(&files_);
     EXPECT_STREQ("Cash sale", Header("GJ", "1001").reference);
     EXPECT_STREQ("March rent", Header("GJ", "1002").reference);
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
   }
 }
 
@@ -242,7 +246,8 @@ TEST_F(PostingServicesTest, TheSummaryKeepsTheRunAndShowsTheTotals) {
     SCOPED_TRACE(c.name);
     LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
     Open();
-    BtrvSetKey(H(27), 1, -1);
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(H(27), 1, -1);
     TagPostWork work{};
     TagGLHeader h{};
     char key[255] = {};
@@ -256,7 +261,8 @@ TEST_F(PostingServicesTest, TheSummaryKeepsTheRunAndShowsTheTotals) {
     Start("Enter");
     EXPECT_EQ(c.posted == 'Y' ? 0 : kStatusIoError, PostSummary(511, 0, 3, 1775.25, 1775.249));
     CommandFinish();
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     FileSetClose(&files_);
     EXPECT_EQ(c.posted, Header("GJ", "1001").postedFlag);
     EXPECT_EQ(c.posted, Header("GJ", "1002").postedFlag);
@@ -369,7 +375,8 @@ TEST_F(PostingServicesTest, ABatchPostedOutsideAWalkIsAUnitOfItsOwn) {
   PostRunStart();
   ASSERT_EQ(0, BtrvTestSwitch("fail=3:gl_headers:1:84"));
   EXPECT_EQ(84, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
-  BtrvTestSwitch("");
+  // Every switch off, so that the next case starts without one.
+  (void)BtrvTestSwitch("");
   EXPECT_EQ(27, work.fileNo);
   EXPECT_EQ(kOpUpdate, work.operation);
   FileSetClose(&files_);
@@ -385,7 +392,8 @@ TEST_F(PostingServicesTest, ABatchPostedOutsideAWalkIsAUnitOfItsOwn) {
 
 TEST_F(PostingServicesTest, OutOfBalanceIsReportedWithItsTotalsAndDropsTheOpenUnit) {
   Open();
-  BtrvSetKey(H(27), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
@@ -495,7 +503,8 @@ TEST_F(PostingServicesTest, NumbersComeFromTheJournalsSequenceAndSkipNumbersTake
 
 TEST_F(PostingServicesTest, ARemovedHeaderTakesItsLinesAndTheWalkGoesOn) {
   Open();
-  BtrvSetKey(H(27), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
@@ -669,6 +678,40 @@ TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
   }
 }
 
+// An open check whose place in the register cannot be taken is not
+// entered beside itself: the check is refused with the status, and the
+// register stays as it was for the next run to mark.
+TEST_F(PostingServicesTest, AnOpenCheckWhosePlaceIsLostIsNotEnteredTwice) {
+  const RegisterEntry open{'C', "CD 55", 'N', 75.25};
+  fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+  ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
+                                               {"transactionNumber", open.transaction},
+                                               {"entrySide", std::string(1, open.side)},
+                                               {"state", std::string(1, open.state)},
+                                               {"amount", open.amount},
+                                               {"date", "2025-03-08"}});
+  LoadCompany(ledger);
+  Open();
+  const TagGLHeader h = Read("CK", "2001");
+  TagGLHeader check{};
+  TagPostWork work{};
+  PostRunStart();
+  ASSERT_EQ(0, GLPostCheckRegister(H(27), H(23), period_.endDate, &check, &h, &work));
+  ASSERT_EQ(0, GLPostDetail(H(26), &check, &h, &work));
+  ASSERT_EQ(0, BtrvTestSwitch("fail=22:check_register:1:2"));
+  {
+    CBaseCheckReg reg;
+    EXPECT_FALSE(reg.UpdateFromGLTran(&check));
+    EXPECT_EQ(kStatusIoError, reg.GetResult());
+  }
+  (void)BtrvTestSwitch("");
+  CommandFinish();
+  std::vector<RegisterEntry> after;
+  for (const auto& e : All<records::TagCheckRegister>(records::kFileCheckRegister))
+    after.push_back({e.entrySide, std::string(records::Trimmed(e.transactionNumber)), e.state, e.amount});
+  EXPECT_EQ(std::vector<RegisterEntry>{open}, after);
+}
+
 TEST_F(PostingServicesTest, LedgerOptionsTakeTheStoredRecordOrTheDefaults) {
   EXPECT_EQ(0, PostLedgerOption(kLedgerGeneral));
   EXPECT_EQ(1, LedgerCheckFlag(kLedgerGeneral));
@@ -710,7 +753,8 @@ TEST_F(PostingServicesTest, TheFirstAskIsTrueOncePerRun) {
 
 TEST_F(PostingServicesTest, AFailingReadLeavesItsStepInTheWorkRecord) {
   Open();
-  BtrvSetKey(H(27), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};

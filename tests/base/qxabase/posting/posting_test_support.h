@@ -87,7 +87,8 @@ class PostingTest : public qxtest::CompanyTest {
     Start("");
   }
   void TearDown() override {
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     CommandFinish();
     CommandAccess(0, -1);
     CompanyTest::TearDown();

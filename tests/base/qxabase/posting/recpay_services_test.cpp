@@ -104,7 +104,8 @@ TEST_F(RecPayServicesTest, AnInvoiceHeaderMovesByWhatItsLineChangeMovesIt) {
 
 TEST_F(RecPayServicesTest, ALineIsReadByItsItemNumber) {
   Open();
-  BtrvSetKey(H(5), 1, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(5), 1, -1);
   TagPostWork work{};
   TagOpenInvoice line{};
   ASSERT_EQ(0, OpenInvoiceRead(H(5), 5, 13, &line, &work));
@@ -190,7 +191,8 @@ TEST_F(RecPayServicesTest, ANewLineIsNumberedOnePastTheFilesHighest) {
   ASSERT_EQ(0, BtrvTransaction(kOpEndTransaction));
   add("outside a transaction");
   add("outside a transaction, again");
-  BtrvClose(other);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(other);
 }
 
 TEST_F(RecPayServicesTest, TheHeaderObjectChecksItsFilesFirst) {
@@ -218,7 +220,8 @@ TEST_F(RecPayServicesTest, TheHeaderObjectChecksItsFilesFirst) {
 
 TEST_F(RecPayServicesTest, RemovingATransactionTakesItsLinesAndLetsTheWalkGoOn) {
   Open();
-  BtrvSetKey(H(7), 2, -1);
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(7), 2, -1);
   TagPostWork work{};
   TagRecPayHeader h{};
   char key[255] = {};

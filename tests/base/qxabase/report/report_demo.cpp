@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   TagRepInfo info{};
   sample::OpenCustomerBalances(&info, html ? kDestHtmlFile : kDestPreview, html ? gResult : nullptr,
                                slow ? Slowly : nullptr);
-  ReportClose(&info);
+  (void)ReportClose(&info);  // the delivery is not under test here
   ScreenShutdown();
   std::printf("report closed\n");
   return 0;

@@ -53,7 +53,7 @@ int Dispatch(const char* params) {
   if (locked && gNestedReport && id == sample::kAgingReport) {
     TagRepInfo nested{};
     sample::OpenCustomerBalances(&nested, kDestPreview, nullptr);
-    ReportClose(&nested);
+    (void)ReportClose(&nested);  // the delivery is not under test here
   }
   app->inCommand = 0;
   CommandAccess(0, -1);

@@ -41,7 +41,7 @@ class ScriptedReportTest : public ::testing::Test {
   void Start(const std::string& keys) { screen_.Start(keys); }
   void SetUp() override { Start(""); }
   void TearDown() override {
-    if (info_.run) ReportClose(&info_);
+    if (info_.run) (void)ReportClose(&info_);  // the delivery is not under test here
   }
   std::string Transcript() { return screen_.Finish(); }
 

@@ -533,7 +533,7 @@ TEST_F(ReportWriterTest, ARunThatIsNotOpenTakesNothing) {
   // reach the closed run.
   OpenBare();
   TagRepInfo copy = info_;
-  ReportClose(&info_);
+  (void)ReportClose(&info_);  // the delivery is not under test here
   EXPECT_EQ(ReportWriteText(&copy, "late", 0, 1), 0);
   EXPECT_EQ(ReportText(&copy), "");
 }
@@ -551,10 +551,10 @@ TEST_F(ReportWriterTest, RunsStackWhileAnotherIsOpen) {
   std::snprintf(info_.filePath, sizeof info_.filePath, "%s", dir_.File("inner.txt").c_str());
   ASSERT_EQ(ReportOpen(&info_, "Inner"), 1);
   ReportWriteText(&info_, "inner line", 0, 1);
-  ReportClose(&info_);
+  (void)ReportClose(&info_);  // the delivery is not under test here
   info_ = kept;
   ReportWriteText(&info_, "outer again", 0, 1);
-  ReportClose(&info_);
+  (void)ReportClose(&info_);  // the delivery is not under test here
   EXPECT_EQ(ReadAll(dir_.File("inner.txt")), "inner line\n");
   EXPECT_EQ(ReadAll(dir_.File("outer.txt")), "outer line\nouter again\n");
 }
@@ -576,7 +576,7 @@ TEST_F(ReportWriterTest, TestModeAndDefaults) {
   EXPECT_EQ(ReportTestReady(&info_), 0);
   EXPECT_EQ(info_.copies, 1);
   EXPECT_EQ(info_.pageLength, 66) << "a form (no report page) uses the whole sheet at 6 lines an inch";
-  ReportClose(&info_);
+  (void)ReportClose(&info_);  // the delivery is not under test here
 
   struct Case {
     std::uint8_t reportPage, landscape, lpi;
@@ -589,7 +589,7 @@ TEST_F(ReportWriterTest, TestModeAndDefaults) {
     info_.linesPerInch = c.lpi;
     ASSERT_EQ(ReportOpen(&info_, "Paper"), 1);
     EXPECT_EQ(info_.pageLength, c.expected);
-    ReportClose(&info_);
+    (void)ReportClose(&info_);  // the delivery is not under test here
   }
 }
 

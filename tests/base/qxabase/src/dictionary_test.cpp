@@ -118,7 +118,8 @@ TEST_F(DictionaryTest, TheDictionaryFilesOfAnInstallation) {
   EXPECT_EQ(0, std::memcmp(record, "Inhd", 4));
   EXPECT_STREQ("Date", reinterpret_cast<const char*>(record + 12));
   EXPECT_EQ(32, record[28] | record[29] << 8);
-  BtrvClose(columns);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(columns);
 
   // Every column of the column dictionary has its field in the header file's table.
   const struct {
@@ -139,13 +140,15 @@ TEST_F(DictionaryTest, TheDictionaryFilesOfAnInstallation) {
     EXPECT_NE(nullptr, DictFieldFind(FileTableName(file), number)) << std::string(reinterpret_cast<const char*>(record), 4) << " " << number;
   }
   EXPECT_GT(count, 30);
-  BtrvClose(columns);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(columns);
 
   BtrvHandle fields = 0;
   ASSERT_EQ(0, DictQueryInit(&fields));
   DictFieldDef def{};
   EXPECT_EQ(0, DictQueryJoin(fields, 82, "products", &def));
-  BtrvClose(fields);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(fields);
 }
 
 // A data-dictionary folder without the dictionaries (a development build)
@@ -155,7 +158,8 @@ TEST_F(DictionaryTest, AFolderWithoutTheDictionariesGetsThem) {
   AppBlockTextSet(SharedAppBlockGet()->dictFolder, kFolderFieldSize, folder.c_str());
   BtrvHandle h = 0;
   ASSERT_EQ(0, DictQueryInit(&h));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   EXPECT_EQ(0, BtrvFileExists(FilePathGet(kFileFieldDictionary)));
   EXPECT_EQ(0, BtrvFileExists((folder + "/WQXACCOL.DB").c_str()));
 }
@@ -177,7 +181,8 @@ TEST_F(DictionaryTest, ADictionaryWhoseCommitFailedIsNotLeftBehind) {
     std::filesystem::create_directories(folder);
     ASSERT_EQ(0, BtrvTestSwitch(c.failure));
     EXPECT_EQ(18, DictionaryFilesWrite(folder.c_str()));
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     AppBlockTextSet(SharedAppBlockGet()->dictFolder, kFolderFieldSize, folder.c_str());
     EXPECT_NE(0, BtrvFileExists((folder + "/WQXACCOL.DB").c_str())) << "a column dictionary left";
     if (BtrvFileExists(FilePathGet(kFileFieldDictionary)) == 0) {
@@ -186,7 +191,8 @@ TEST_F(DictionaryTest, ADictionaryWhoseCommitFailedIsNotLeftBehind) {
       ASSERT_EQ(0, BtrvOpen(&h, FilePathGet(kFileFieldDictionary), kOpenReadOnly, 0));
       DictFieldDef def{};
       EXPECT_EQ(0, DictQueryJoin(h, 53, "customers", &def));
-      BtrvClose(h);
+      // The case is done with the file: closing it changes nothing it checks.
+      (void)BtrvClose(h);
     }
   }
 
@@ -196,14 +202,16 @@ TEST_F(DictionaryTest, ADictionaryWhoseCommitFailedIsNotLeftBehind) {
   ASSERT_EQ(0, BtrvTestSwitch("commit=1:18"));
   BtrvHandle h = 0;
   const int status = DictQueryInit(&h);
-  BtrvTestSwitch("");
+  // Every switch off, so that the next case starts without one.
+  (void)BtrvTestSwitch("");
   EXPECT_NE(0, BtrvFileExists(FilePathGet(kFileFieldDictionary))) << "an empty field dictionary left";
   if (status == 0) {
     // The temporary folder's copy serves, whole.
     DictFieldDef def{};
     EXPECT_EQ(0, DictQueryJoin(h, 53, "customers", &def));
     EXPECT_EQ(350, def.offset);
-    BtrvClose(h);
+    // The case is done with the file: closing it changes nothing it checks.
+    (void)BtrvClose(h);
   }
 }
 

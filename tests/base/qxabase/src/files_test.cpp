@@ -30,7 +30,8 @@ class FilesTest : public qxtest::BaseTest {
     LoadCompany("twelve_periods.json");
   }
   void TearDown() override {
-    BtrvTestSwitch(nullptr);
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch(nullptr);
     BaseTest::TearDown();
   }
 };
@@ -221,7 +222,8 @@ TEST_F(FilesTest, AFileLaidOutOtherwiseIsRefusedAndNoRecordIsReadPastItsEnd) {
   std::memcpy(&header, stored.data(), sizeof header);
   TagPostWork work{};
   EXPECT_EQ(kStatusDataBufferTooShort, PostRecordStore(h, kFileGLHeaders, &header, &work));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
 }
 
 TEST_F(FilesTest, PathsAndTableNames) {
@@ -276,7 +278,8 @@ TEST_F(FilesTest, TemporaryFilesAreMadeFromTheDictionary) {
     int count = 1;
     while (BtrvGetOp(kOpGetNext, h, key, line) == 0) ++count;
     EXPECT_EQ(3, count) << "the second create started an empty file";
-    BtrvClose(h);
+    // The case is done with the file: closing it changes nothing it checks.
+    (void)BtrvClose(h);
   }
   EXPECT_EQ(0, BtrvFileDelete(path));
 }

@@ -51,7 +51,8 @@ TEST_F(LedgerServicesTest, TheAuditLogNumbersItsEntries) {
   EXPECT_STREQ("IA1001", e.reference);
   ASSERT_EQ(0, BtrvGetOp(kOpGetNext, h, key, &e));
   EXPECT_EQ(2, e.entryNumber);
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
 
   char id[41], name[41], change[11];
   log.GetEntityStringNames(kEntityPhysicalInventory, id, name);
@@ -82,7 +83,8 @@ TEST_F(LedgerServicesTest, TheAuditLogNumbersFollowTheLastEntryAcrossTransaction
     char key[255] = {};
     records::AuditLogEntry e{};
     for (int op = kOpGetFirst; BtrvGetOp(op, h, key, &e) == 0; op = kOpGetNext) out.push_back(e.entryNumber);
-    BtrvClose(h);
+    // The case is done with the file: closing it changes nothing it checks.
+    (void)BtrvClose(h);
     return out;
   };
   ASSERT_EQ(0, BtrvTransaction(kOpBeginTransaction));
@@ -111,7 +113,8 @@ TEST_F(LedgerServicesTest, TheAuditLogNumbersFollowTheLastEntryAcrossTransaction
     ASSERT_EQ(0, BtrvGetOp(kOpGetLast, h, key, &e));
     ASSERT_EQ(0, BtrvWriteOp(kOpDelete, h, nullptr, nullptr, 0));
   }
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   ASSERT_EQ(0, BtrvTransaction(kOpBeginTransaction));
   ASSERT_EQ(0, a.RegTransactionLog(kEntityCustomer, kChangeAdded, "A6"));
   ASSERT_EQ(0, b.RegTransactionLog(kEntityCustomer, kChangeAdded, "B2"));

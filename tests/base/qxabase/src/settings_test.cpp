@@ -49,7 +49,8 @@ TEST_F(SettingsTest, ALockedReadHoldsTheRecordForTheCallersRewrite) {
   periods.nextOpenPeriod = 4;
   char key[255] = {};
   EXPECT_EQ(0, BtrvWriteOp(kOpUpdate, set.handle[0], key, &periods, sizeof periods));
-  BtrvUnlock(-2, set.handle[0]);
+  // Releasing the case's locks: closing the handle releases them too.
+  (void)BtrvUnlock(-2, set.handle[0]);
   EXPECT_EQ(0, SettingsRecordRead(kSettingsReadLocked, set.handle[1], sizeof other, "0Periods", &other));
   EXPECT_EQ(4, other.nextOpenPeriod);
 }
@@ -83,7 +84,8 @@ TEST_F(SettingsTest, SystemSettingsComeFromTheCompanyAndRefreshPerCommand) {
   ASSERT_EQ(0, BtrvGetOp(kOpGetEqual, h, key, &record, sizeof record));
   record.costingMethod = 'S';
   ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, h, key, &record, sizeof record));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   EXPECT_EQ('L', SysCodeGet(kSysCodeCosting));
   SettingsRefresh(0, 0);
   EXPECT_EQ('S', SysCodeGet(kSysCodeCosting));

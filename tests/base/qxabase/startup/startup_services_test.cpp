@@ -33,7 +33,8 @@ class StartupServicesTest : public ::testing::Test {
   void TearDown() override {
     BaseFilesClosePair();
     BaseFilesCloseTriple();
-    BtrvReset();
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
   }
   // A company folder: every file of the dictionary, all empty.
   fs::path MakeCompany(const std::string& name) {
@@ -95,7 +96,8 @@ TEST_F(StartupServicesTest, RecordManagerFoldersComeFromTheApplicationBlock) {
   ASSERT_EQ(0, RecordManagerPathsSet());
   BtrvHandle h = 0;
   EXPECT_EQ(0, BtrvOpen(&h, "settings", 0, 0)) << "a file name alone is the company's";
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   EXPECT_STREQ(company.c_str(), GetDataFolder());
 }
 
@@ -120,7 +122,8 @@ TEST_F(StartupServicesTest, BaseFilesAreMadeAtTheFirstOpenAndKeptOpen) {
   ASSERT_EQ(0, BtrvOpen(&h, (base / "QXAFORM.DB").c_str(), 0, 0));
   unsigned char stat[64] = {};
   ASSERT_EQ(0, BtrvStat(h, stat, sizeof stat));
-  BtrvClose(h);
+  // The case is done with the file: closing it changes nothing it checks.
+  (void)BtrvClose(h);
   EXPECT_EQ(98, stat[0] | stat[1] << 8);
   EXPECT_EQ(1, stat[4]);
   EXPECT_NE(0, BaseFilesOpenPair((root_ / "missing").c_str(), "QXAFORM.DB", "QXAFFLD.DB"));

@@ -25,7 +25,7 @@ class AgingServicesTest : public CompanyTest {
     ASSERT_EQ(0, BtrvOpen(&items_, FilePathGet(records::kFileReceivablesOpenInvoices), kOpenNormal, 0));
   }
   void TearDown() override {
-    if (items_) BtrvClose(items_);
+    if (items_) (void)BtrvClose(items_);  // the test's own handle: its close is not under test
     CompanyTest::TearDown();
   }
   std::vector<records::TagOpenInvoice> All() {
@@ -64,7 +64,7 @@ TEST_F(AgingServicesTest, AnInvoicesBalanceAsOfADateLeavesTheWalkWhereItStood) {
 // An invoice's lines are all that key 0 finds for it: its account's code
 // in any letter case (a payment of A-2 typed under "c100").
 TEST_F(AgingServicesTest, AnInvoicesLinesAreItsAccountsWhateverTheCaseOfTheirCode) {
-  BtrvClose(items_);
+  (void)BtrvClose(items_);  // the test's own handle: its close is not under test
   items_ = 0;
   Add("ar_open_invoices", ItemOn("c100", "A-2", 'P', 100, AgingDay() - 2));
   WriteCompany();

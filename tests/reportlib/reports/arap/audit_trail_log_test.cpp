@@ -284,7 +284,7 @@ TEST_F(AuditTrailLogTest, ASortedWalkStopsAtTheFirstEntryPastTheToEnd) {
   WriteCompany();
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:audit_log:3:2"));
   const Run run = RunAgain(Keys(kByUser, "", "ANNE", kByDate, "", ""));
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_TRUE(run.messages.empty()) << run.transcript;
   const Preview r = OnlyPreview(run.transcript, "Audit Trail Log");
   EXPECT_EQ((std::vector<std::string>{"C100", "C101"}), References(r)) << run.transcript;
@@ -297,7 +297,7 @@ TEST_F(AuditTrailLogTest, ARecordManagerErrorEndsTheRunCleanly) {
   // The third read of the next entry fails.
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:audit_log:3:2"));
   const Run run = RunAgain(Keys(kByDate, "", "", kByDate, "", ""));
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_EQ(0, run.result);
   EXPECT_NE(std::string::npos, run.transcript.find("audit_log")) << "the error box names the file\n"
                                                                  << run.transcript;

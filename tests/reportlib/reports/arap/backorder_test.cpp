@@ -350,7 +350,7 @@ TEST_F(BackorderTest, ARecordManagerErrorEndsTheRunCleanly) {
     ASSERT_EQ(0, BtrvTestSwitch(c.spec));
     Run run;
     const HtmlReport r = RunReport("input='default'", &run);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result) << c.spec;
     EXPECT_TRUE(r.Empty()) << c.spec << ": no file that looks like a finished report";
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << run.transcript;
@@ -362,7 +362,7 @@ TEST_F(BackorderTest, ARecordManagerErrorInThePreviewShowsWhatWasPrintedAsIncomp
   AddBackOrders();
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:back_orders:2:2"));
   const Run run = RunScripted("Esc", [] { return RunBackorderReport("input='default'"); });
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   const std::vector<std::string> reports = PreviewedReports(run.transcript, "Backorder");
   ASSERT_EQ(1u, reports.size()) << run.transcript;
   EXPECT_NE(std::string::npos, reports[0].find("I-1002")) << "what was printed is shown";

@@ -344,7 +344,7 @@ TEST_F(CashReportsTest, ARecordManagerErrorEndsTheRunWithoutTotals) {
   for (const auto& c : cases) {
     ASSERT_EQ(0, BtrvTestSwitch(c.fault));
     const Run run = RunReport('R', "F10 Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result);
     EXPECT_NE(std::string::npos, run.transcript.find("cash_")) << c.name << ": the error box names the file\n"
                                                                << run.transcript;

@@ -341,7 +341,7 @@ TEST_F(CheckRegisterTest, ARecordManagerErrorEndsTheRunCleanly) {
   // The third read of the next entry fails.
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:check_register:3:2"));
   const Run run = RunRegister(Keys("1010", "03/01/25", "03/31/25"));
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_EQ(0, run.result);
   EXPECT_NE(std::string::npos, run.transcript.find("check_register")) << "the error box names the file\n"
                                                                        << run.transcript;

@@ -245,7 +245,7 @@ TEST_F(ChecksToPrintTest, ARecordManagerErrorEndsTheRunCleanly) {
   for (const auto& c : cases) {
     ASSERT_EQ(0, BtrvTestSwitch(c.spec));
     const Run run = RunListing();
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result) << c.spec;
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << c.spec << "\n" << run.transcript;
     const Preview r = OnlyPreview(run.transcript, "Checks to Print");

@@ -53,7 +53,7 @@ class AgingScreenTest : public CompanyTest {
     char key[255] = {};
     std::memcpy(key, "0Schedule      ", 15);
     EXPECT_EQ(0, BtrvGetOp(kOpGetEqual, h, key, &schedule, sizeof schedule));
-    BtrvClose(h);
+    (void)BtrvClose(h);  // the test's own handle: its close is not under test
     return schedule;
   }
 };

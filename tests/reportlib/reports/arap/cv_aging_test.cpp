@@ -658,7 +658,7 @@ TEST_F(AgingTest, ARecordManagerErrorEndsTheRunCleanly) {
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:ar_open_invoices:4:2"));
   Run run;
   const Report r = RunReport(337, "input='default' sortfld='Customer Name'", &run);
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_EQ(0, run.result);
   EXPECT_TRUE(r.Empty()) << "no file that looks like a finished report";
   EXPECT_NE(std::string::npos, run.transcript.find("ar_open_invoices")) << run.transcript;

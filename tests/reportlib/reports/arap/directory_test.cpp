@@ -570,7 +570,7 @@ TEST_F(DirectoryTest, ARecordManagerErrorEndsTheRunCleanly) {
     ASSERT_EQ(0, BtrvTestSwitch(c.spec));
     Run run;
     const HtmlReport r = RunReport(338, "input='default' sortfld='Salesperson'", &run);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result) << c.spec;
     EXPECT_TRUE(r.Empty()) << c.spec << ": no file that looks like a finished report";
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << run.transcript;
@@ -582,7 +582,7 @@ TEST_F(DirectoryTest, ARecordManagerErrorInThePreviewShowsWhatWasPrintedAsIncomp
   AddNamedCustomers(this);
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:customers:4:2"));
   const Run run = RunScripted("Esc", [] { return RunCustVendDirectory(338, "input='default' sortfld='Salesperson'"); });
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   const std::vector<std::string> reports = PreviewedReports(run.transcript, "Customer/Vendor Directory");
   ASSERT_EQ(1u, reports.size()) << run.transcript;
   EXPECT_NE(std::string::npos, reports[0].find("*** The report is incomplete")) << reports[0];

@@ -254,7 +254,7 @@ TEST_F(Form1099Test, WhatCannotBeDoneIsRefusedAndNothingIsPrintedOrWritten) {
     WriteCompany();
     ASSERT_EQ(0, BtrvTestSwitch(c.fault));
     const Run run = Run1099(c.keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     if (c.message) {
       EXPECT_EQ(std::vector<int>{c.message}, run.messages) << c.name << "\n" << run.transcript;
     } else {
@@ -427,7 +427,7 @@ TEST_F(Form1099Test, The1096RefusesABatchItCannotTransmit) {
     WriteCompany();
     ASSERT_EQ(0, BtrvTestSwitch(c.fault));
     const Run run = Run1096(c.keys);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     if (c.message) {
       EXPECT_EQ(std::vector<int>{c.message}, run.messages) << c.name << "\n" << run.transcript;
     } else {

@@ -332,7 +332,7 @@ TEST_F(POStatusTest, ARecordManagerErrorEndsTheRunCleanly) {
   for (const auto& c : cases) {
     ASSERT_EQ(0, BtrvTestSwitch(c.spec));
     const Run run = RunReport(Keys("03/01/25", "03/31/25", true, true));
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result);
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << c.spec << ": the error box names the file\n"
                                                               << run.transcript;

@@ -368,7 +368,7 @@ TEST_F(PurchaseHistoryTest, ARecordManagerErrorEndsTheRunCleanly) {
     ASSERT_EQ(0, BtrvTestSwitch(c.spec));
     Run run;
     const HtmlReport r = RunReport("cdno='C100' datebeg='03/01/25' dateend='03/31/25'", &run);
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result) << c.spec;
     EXPECT_TRUE(r.Empty()) << c.spec << ": no file that looks like a finished report";
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << run.transcript;
@@ -382,7 +382,7 @@ TEST_F(PurchaseHistoryTest, ARecordManagerErrorInThePreviewShowsWhatWasPrintedAs
   const Run run = RunScripted("Esc", [] {
     return RunCustPurchaseHistory("cdno='C100' datebeg='03/01/25' dateend='03/31/25'");
   });
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   const std::vector<std::string> reports = PreviewedReports(run.transcript, "Customer Inquiry");
   ASSERT_EQ(1u, reports.size()) << run.transcript;
   EXPECT_NE(std::string::npos, reports[0].find("I-1001")) << "what was printed is shown";

@@ -338,7 +338,7 @@ TEST_F(StatementsTest, AReadErrorEndsTheRunAndLeavesNoSelectionFile) {
   // Closing date balances above zero: the accounts go through the
   // selection file.  Its fill reads each of the seven customers' items
   // first; the eighth read, C1's statement, fails.
-  BtrvTestSwitch("fail=9:ar_open_invoices:8:2");
+  EXPECT_EQ(0, BtrvTestSwitch("fail=9:ar_open_invoices:8:2"));
   const Output o = Statements(R"(Down Down "O" F10 Enter)");
   EXPECT_NE(std::string::npos, o.run.transcript.find("message box")) << o.run.transcript;
   EXPECT_TRUE(o.text.empty()) << "an incomplete report is not left as a file";

@@ -330,7 +330,7 @@ TEST_F(VendorPaymentsTest, ARecordManagerErrorEndsTheRunCleanly) {
   for (const auto& c : cases) {
     ASSERT_EQ(0, BtrvTestSwitch(c.fault));
     const Run run = RunReport(Keys(0, "", ""));
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_EQ(0, run.result) << c.fault;
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << c.fault << "\n" << run.transcript;
     const Preview r = OnlyPreview(run.transcript, "Vendor Payments");

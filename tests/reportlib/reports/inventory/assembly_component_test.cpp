@@ -223,7 +223,7 @@ TEST_F(BillReportTest, ARecordManagerErrorEndsTheRunCleanly) {
     WriteCompany();
     ASSERT_EQ(0, BtrvTestSwitch(c.fault));
     const Run run = Component("F10 Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     EXPECT_NE(std::string::npos, run.transcript.find(c.file)) << c.name << "\n" << run.transcript;
     const PreviewReport r = ReadPreview(run.transcript, "Product Component");
     EXPECT_EQ(c.preview, r.shown) << c.name << "\n" << run.transcript;

@@ -122,7 +122,7 @@ TEST_F(CountSheetsTest, NothingSelectedAUserBreakAndARecordManagerErrorEndCleanl
 
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:products:4:2"));
   const Run failed = Sheets("Space Space Space F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   const PreviewReport f = ReadPreview(failed.transcript, "Product Count Sheets");
   EXPECT_TRUE(f.Contains("report is incomplete")) << failed.transcript;
   EXPECT_EQ(-1, SheetsOf(f).total);

@@ -175,7 +175,7 @@ TEST_F(PriceBreaksTest, AUserBreakOrARecordManagerErrorEndsTheRunCleanly) {
 
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:price_breaks:2:2"));
   const Run failed = Breaks("F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, failed.transcript.find("price_breaks")) << failed.transcript;
   EXPECT_NE(std::string::npos, failed.transcript.find("report is incomplete")) << failed.transcript;
   EXPECT_EQ((std::vector<std::string>{"BULK", "CASE"}), Codes(TablesOf(failed.transcript)));
@@ -184,7 +184,7 @@ TEST_F(PriceBreaksTest, AUserBreakOrARecordManagerErrorEndsTheRunCleanly) {
   // A failing first read: the error box and no report.
   ASSERT_EQ(0, BtrvTestSwitch("fail=9:price_breaks:1:2"));
   const Run first = Breaks("F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, first.transcript.find("price_breaks")) << first.transcript;
   EXPECT_EQ(std::string::npos, first.transcript.find("preview:"));
   ExpectReleased(records::kFilePriceBreaks);

@@ -231,7 +231,7 @@ TEST_F(PriceListingTest, NothingSelectedAUserBreakAndARecordManagerErrorEndClean
 
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:products:5:2"));
   const Run failed = Listing("Space Space Space F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, failed.transcript.find("products")) << failed.transcript;
   const PreviewReport f = ReadPreview(failed.transcript, "Price Listing");
   EXPECT_TRUE(f.Contains("report is incomplete")) << failed.transcript;

@@ -240,7 +240,7 @@ TEST_F(ActivityTest, AWalkThatStopsPrintsNoTotals) {
   EXPECT_TRUE(p.Contains("The report is incomplete"));
   EXPECT_FALSE(p.Contains("Subtotal"));
   EXPECT_FALSE(p.Contains("Total Products"));
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
 
   Run none;
   const Report nothing = RunReport("input='default' sortfld='Bin' sortfrom='X'", &none);

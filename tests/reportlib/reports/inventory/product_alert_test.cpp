@@ -236,7 +236,7 @@ TEST_F(AlertTest, NothingListedAUserBreakAndARecordManagerErrorEndCleanly) {
 
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:products:3:2"));
   const Run failed = Alert("F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, failed.transcript.find("products")) << failed.transcript;
   const PreviewReport f = ReadPreview(failed.transcript, "Product Alert");
   EXPECT_TRUE(f.Contains("report is incomplete")) << failed.transcript;

@@ -500,7 +500,7 @@ TEST_F(ListingTest, ARecordManagerErrorEndsTheRunCleanly) {
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:products:3:2"));
   Run run;
   const Report r = RunReport("input='default' sortfld='Bin'", &run);
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_TRUE(r.Empty()) << "no file that looks like a finished report";
   EXPECT_NE(std::string::npos, run.transcript.find("products")) << run.transcript;
   ExpectEverythingReleased();

@@ -181,7 +181,7 @@ TEST_F(ServiceListingTest, AUserBreakOrARecordManagerErrorEndsTheRunCleanly) {
 
   ASSERT_EQ(0, BtrvTestSwitch("fail=6:services:3:2"));
   const Run failed = RunListing("Space Space F10 Esc");
-  BtrvTestSwitch("");
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
   EXPECT_NE(std::string::npos, failed.transcript.find("services")) << failed.transcript;
   const PreviewReport r = ReadPreview(failed.transcript, "Service Listing");
   EXPECT_TRUE(r.Contains("report is incomplete")) << failed.transcript;

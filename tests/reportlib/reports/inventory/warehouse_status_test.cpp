@@ -196,7 +196,7 @@ TEST_F(WarehouseTest, AReadErrorEndsTheReportIncomplete) {
     WriteCompany();
     ASSERT_EQ(0, BtrvTestSwitch(failure));
     const Run run = Report("Space F10 Esc");
-    BtrvTestSwitch("");
+    (void)BtrvTestSwitch("");  // an empty spec is always taken
     const PreviewReport s = ReadPreview(run.transcript, kSummaryTitle);
     ASSERT_TRUE(s.shown) << run.transcript;
     EXPECT_TRUE(s.Contains("The report is incomplete"));

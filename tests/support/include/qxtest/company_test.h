@@ -56,14 +56,17 @@ class CompanyTest : public ::testing::Test {
     AppBlockTextSet(app->baseDataFolder, kFolderFieldSize, SourceDataFolder().c_str());
     AppBlockTextSet(app->companyPath, kFolderFieldSize, company_.c_str());
     TextStoreReset();
-    BtrvTestSwitch("");
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
     DateSetToday(Today());
   }
   // Every record-manager handle and every window is dropped; the folder goes
   // with the test.
   void TearDown() override {
-    BtrvTestSwitch("");
-    BtrvReset();
+    // Every switch off, so that the next case starts without one.
+    (void)BtrvTestSwitch("");
+    // Closing every handle between cases: what follows checks its own statuses.
+    (void)BtrvReset();
     ScreenResetForTest("", nullptr);
   }
 

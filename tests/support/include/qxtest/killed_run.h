@@ -60,7 +60,8 @@ inline void ExpectSoundStore(const std::string& folder) {
 template <class Unit>
 ChildRun RunKilledChild(int commandId, const std::string& keys, const std::string& transcriptPath, long killAfter,
                         Unit run, std::int32_t today = TestToday()) {
-  BtrvReset();
+  // Closing every handle between cases: what follows checks its own statuses.
+  (void)BtrvReset();
   int ready[2];
   if (pipe(ready) != 0) return {0, false};
   const pid_t child = fork();
