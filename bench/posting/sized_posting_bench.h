@@ -87,21 +87,21 @@ inline std::string& DataFolder() {
   return folder;
 }
 
-// Resident KiB of process `pid` now: all of it, and of the mappings of
-// files under DataFolder() (except the installed programs).  False when the
-// process is gone.
-inline bool SampleResident(pid_t pid, long* totalKiB, long* mappedKiB) {
+// Resident KiB of the mappings of files under DataFolder() (except the
+// installed programs) in process `pid` now; -1 when the process is gone.
+// Reading smaps walks the process's page tables under its memory lock: it is
+// read seldom, since a process that maps memory as it goes (a parser that
+// allocates as it reads) waits on it.
+inline long MappedDataKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
-  if (!in) return false;
+  if (!in) return -1;
   const std::string& data = DataFolder();
-  long total = 0, mapped = 0;
+  long mapped = 0;
   bool dataFile = false;
   for (std::string line; std::getline(in, line);) {
     if (line.empty()) continue;
     if (line.compare(0, 4, "Rss:") == 0) {
-      const long kib = std::atol(line.c_str() + 4);
-      total += kib;
-      if (dataFile) mapped += kib;
+      if (dataFile) mapped += std::atol(line.c_str() + 4);
     } else if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
       // A mapping's first line: "start-end perms offset dev inode path".
       const std::size_t slash = line.find('/');
@@ -109,21 +109,29 @@ inline bool SampleResident(pid_t pid, long* totalKiB, long* mappedKiB) {
       dataFile = !data.empty() && path.rfind(data + "/", 0) == 0 && path.find("/install/") == std::string::npos;
     }
   }
-  if (total == 0) return false;
-  *totalKiB = total;
-  *mappedKiB = mapped;
-  return true;
+  return mapped;
 }
 
-// Waits for child `pid` as wait4 does, looking at its memory every few
-// milliseconds meanwhile (ownMiB and mappedMiB of `r`).
+// Resident KiB of process `pid` now (VmRSS, a counter the kernel keeps);
+// -1 when the process is gone.
+inline long ResidentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Waits for child `pid` as wait4 does, looking at its memory meanwhile
+// (ownMiB and mappedMiB of `r`): its resident memory every 5 ms, the data
+// files' pages in it every 200 ms.
 inline void WaitWatching(pid_t pid, int* status, struct rusage* usage, ChildResult& r) {
-  long ownKiB = 0, mappedKiB = 0;
-  for (;;) {
-    long total = 0, mapped = 0;
-    if (SampleResident(pid, &total, &mapped)) {
-      ownKiB = std::max(ownKiB, total - mapped);
-      mappedKiB = std::max(mappedKiB, mapped);
+  long ownKiB = 0, mappedKiB = 0, mappedNow = 0;
+  for (int tick = 0;; ++tick) {
+    if (tick % 40 == 0)
+      if (const long m = MappedDataKiB(pid); m >= 0) mappedNow = m;
+    if (const long total = ResidentKiB(pid); total > 0) {
+      ownKiB = std::max(ownKiB, total - mappedNow);
+      mappedKiB = std::max(mappedKiB, mappedNow);
     }
     const pid_t done = wait4(pid, status, WNOHANG, usage);
     if (done == pid || done < 0) break;
