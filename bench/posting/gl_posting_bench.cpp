@@ -335,6 +335,10 @@ void WriteJournal(const std::string& path, const fixture::CompanyImage& c) {
 // same company dated in entry order.
 void PrintOrders() {
   const auto& benches = sized::TheState().benches;
+  std::set<int> sizes;
+  for (const auto& b : benches)
+    for (const auto& [n, results] : b.results) sizes.insert(n);
+  if (sizes.empty()) return;  // nothing ran (fixtures written only)
   std::printf("\nall orders (us per transaction; MiB: the command's own, the company file mapped into it)\n");
   std::printf("%10s %-8s %10s %10s %10s %10s %8s %8s %12s %12s\n", "transacts", "order", "cmd us", "nav us",
               "floor us", "ledger us", "MiB", "map MiB", "cmd/ledger", "cmd/entry");
@@ -343,9 +347,6 @@ void PrintOrders() {
     if (b.spec->order == "entry")
       for (const auto& [n, results] : b.results)
         if (auto it = results.find("cmd"); it != results.end() && it->second.ok) entrySeconds[n] = it->second.seconds;
-  std::set<int> sizes;
-  for (const auto& b : benches)
-    for (const auto& [n, results] : b.results) sizes.insert(n);
   for (const int n : sizes) {
     for (const auto& b : benches) {
       const auto at = b.results.find(n);
