@@ -70,25 +70,32 @@ inline std::uint32_t Scatter(std::uint32_t i) {
   return x;
 }
 
+// The order a benchmark dates its transactions in: "late" (the default)
+// the day of its entry or up to six days before (entered late), "random"
+// any day, "entry" the day of its entry (the file in date order).
+// QX_BENCH_ORDER names it; a benchmark that runs several orders sets it
+// before it generates each company.
+inline std::string& DatedOrderSetting() {
+  static std::string order = [] {
+    const char* env = std::getenv("QX_BENCH_ORDER");
+    return std::string(env ? env : "late");
+  }();
+  return order;
+}
+
 // The day (1..days) a user dated the `i`-th of `count` transactions of a
-// period of `days` days that they entered in that order, as QX_BENCH_ORDER
-// says: "late" (the default) the day of its entry or up to six days before
-// (entered late), "random" any day, "entry" the day of its entry (the file
-// in date order).
+// period of `days` days that they entered in that order, as the dated order
+// says (DatedOrderSetting).
 inline int DatedDay(int i, int count, int days) {
   const int entered = 1 + static_cast<int>(static_cast<long>(i) * days / count);
-  const char* order = std::getenv("QX_BENCH_ORDER");
-  const std::string o = order ? order : "late";
+  const std::string& o = DatedOrderSetting();
   if (o == "entry") return entered;
   if (o == "random") return 1 + static_cast<int>(Scatter(static_cast<std::uint32_t>(i)) % days);
   return std::max(1, entered - static_cast<int>(Scatter(static_cast<std::uint32_t>(i)) % 7));
 }
 
-// The order QX_BENCH_ORDER asks for, as the tables name it.
-inline const char* DatedOrder() {
-  const char* order = std::getenv("QX_BENCH_ORDER");
-  return order ? order : "late";
-}
+// The dated order, as the tables name it.
+inline const char* DatedOrder() { return DatedOrderSetting().c_str(); }
 
 // The `i`-th of `count` generated G/L transaction headers: journal "GJ",
 // numbers from 1000000 right-aligned as entry numbers them, dates spread over

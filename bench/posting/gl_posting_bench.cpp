@@ -3,13 +3,17 @@
 // report of the same journal.
 //
 // The company: n G/L transactions of three lines each over 200 accounts, all
-// in March 2025, numbered as entry numbers them and dated as a user dates
-// them (bench_support.h DatedDay: QX_BENCH_ORDER "late", the default, each
-// dated up to six days before the day it was entered; "random"; "entry"),
-// so that the posting's walk in date order meets them out of their order on
-// file; the ledger's options as a new company has them (the pre-check on).
-// QX_BENCH_TRANSACTIONS="10000,100000" chooses the sizes (1,000,000 runs as
-// well: the memory of every run stays flat).  The runs (sized_posting_bench.h):
+// in March 2025, numbered as entry numbers them and dated in each of three
+// orders, one company each (bench_support.h DatedDay): "entry", the day each
+// was entered (the file in date order); "late", each dated up to six days
+// before the day it was entered; "random", any day of the month, so that
+// the posting's walk in date order meets them out of their order on file;
+// the ledger's options as a new company has them (the pre-check on).
+// QX_BENCH_ORDERS="entry,late,random" (the default) chooses the orders,
+// QX_BENCH_ORDER one alone; QX_BENCH_TRANSACTIONS="10000,100000" the sizes
+// (1,000,000 runs as well: the memory of every run stays flat).  Each run's
+// memory is told as the process's own and the company file's pages mapped
+// into it (the kernel's page cache).  The runs (sized_posting_bench.h):
 //   - "cmd": qxa15 <company> /only /cmd:320 on a company written by qxload,
 //     keys F10 (post) and Enter (the summary);
 //   - "qxa": the same command in this program;
@@ -34,6 +38,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,23 +329,93 @@ void WriteJournal(const std::string& path, const fixture::CompanyImage& c) {
   }
 }
 
+// The closing table of the orders side by side: per size and order the
+// command's time per transaction and its memory, the raw sides' and the
+// plain-text tool's times, the command against the tool and against the
+// same company dated in entry order.
+void PrintOrders() {
+  const auto& benches = sized::TheState().benches;
+  std::set<int> sizes;
+  for (const auto& b : benches)
+    for (const auto& [n, results] : b.results) sizes.insert(n);
+  if (sizes.empty()) return;  // nothing ran (fixtures written only)
+  std::printf("\nall orders (us per transaction; MiB: the command's own, the company file mapped into it)\n");
+  std::printf("%10s %-8s %10s %10s %10s %10s %8s %8s %12s %12s\n", "transacts", "order", "cmd us", "nav us",
+              "floor us", "ledger us", "MiB", "map MiB", "cmd/ledger", "cmd/entry");
+  std::map<int, double> entrySeconds;
+  for (const auto& b : benches)
+    if (b.spec->order == "entry")
+      for (const auto& [n, results] : b.results)
+        if (auto it = results.find("cmd"); it != results.end() && it->second.ok) entrySeconds[n] = it->second.seconds;
+  for (const int n : sizes) {
+    for (const auto& b : benches) {
+      const auto at = b.results.find(n);
+      if (at == b.results.end()) continue;
+      const auto& results = at->second;
+      auto us = [&](const char* run) -> std::string {
+        const auto it = results.find(run);
+        if (it == results.end() || !it->second.ok) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", it->second.seconds * 1e6 / n);
+        return text;
+      };
+      auto ratio = [&](double over) -> std::string {
+        const auto cmd = results.find("cmd");
+        if (cmd == results.end() || !cmd->second.ok || over <= 0) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", cmd->second.seconds / over);
+        return text;
+      };
+      const auto cmd = results.find("cmd");
+      const bool cmdOk = cmd != results.end() && cmd->second.ok;
+      const auto ledger = results.find("ledger");
+      const double ledgerSeconds = ledger != results.end() && ledger->second.ok ? ledger->second.seconds : 0;
+      std::printf("%10d %-8s %10s %10s %10s %10s %8.1f %8.1f %12s %12s\n", n, b.spec->order.c_str(), us("cmd").c_str(),
+                  us("nav").c_str(), us("floor").c_str(), us("ledger").c_str(), cmdOk ? cmd->second.ownMiB : 0.0,
+                  cmdOk ? cmd->second.mappedMiB : 0.0, ratio(ledgerSeconds).c_str(),
+                  ratio(entrySeconds.count(n) ? entrySeconds[n] : 0).c_str());
+    }
+  }
+}
+
 }  // namespace
 
+// QX_BENCH_ORDERS="entry,late,random" (the default) chooses the orders the
+// transactions are dated in, one company of each per size; QX_BENCH_ORDER
+// alone runs that one order.
 int main(int argc, char** argv) {
-  PostingBench bench;
-  bench.label = "post";
-  bench.unit = "transaction";
-  bench.command = 320;
-  bench.keys = "F10 Enter";
-  bench.today = "2025-03-15";
-  bench.todayDate = DateMake(2025, 3, 15);
-  bench.company = Company;
-  bench.summary = [](int n) { return std::to_string(n) + " transactions posted."; };
-  bench.inProcess = QxaPost;
-  bench.raws = {{"nav", LoadNavigational, NavigationalPost}, {"floor", LoadFloor, FloorPost}};
+  std::vector<std::string> orders;
+  if (const char* list = std::getenv("QX_BENCH_ORDERS")) {
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+      if (!item.empty()) orders.push_back(item);
+  } else if (std::getenv("QX_BENCH_ORDER")) {
+    orders.push_back(DatedOrder());
+  } else {
+    orders = {"entry", "late", "random"};
+  }
   const std::string ledger = OnPath("ledger");
-  bench.tools = {{"ledger", ledger, WriteJournal, [ledger](const std::string& path) {
-                    return std::vector<std::string>{ledger, "-f", path, "bal"};
-                  }}};
-  return RunSizedBenches(argc, argv, "gl-posting-bench", {bench}, "QX_BENCH_TRANSACTIONS", "10000,100000");
+  std::vector<PostingBench> benches;
+  for (const std::string& order : orders) {
+    PostingBench bench;
+    bench.label = "post-" + order;
+    bench.order = order;
+    bench.unit = "transaction";
+    bench.command = 320;
+    bench.keys = "F10 Enter";
+    bench.today = "2025-03-15";
+    bench.todayDate = DateMake(2025, 3, 15);
+    bench.company = Company;
+    bench.summary = [](int n) { return std::to_string(n) + " transactions posted."; };
+    bench.inProcess = QxaPost;
+    bench.raws = {{"nav", LoadNavigational, NavigationalPost}, {"floor", LoadFloor, FloorPost}};
+    bench.tools = {{"ledger", ledger, WriteJournal, [ledger](const std::string& path) {
+                      return std::vector<std::string>{ledger, "-f", path, "bal"};
+                    }}};
+    benches.push_back(bench);
+  }
+  const int result =
+      RunSizedBenches(argc, argv, "gl-posting-bench", benches, "QX_BENCH_TRANSACTIONS", "10000,100000");
+  if (benches.size() > 1) PrintOrders();
+  return result;
 }

@@ -33,6 +33,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,10 +71,75 @@ inline std::vector<int> SizesFromEnv(const char* variable, const char* fallback)
 
 struct ChildResult {
   bool ok = false;
-  double seconds = 0;   // as the run measured its work
-  double peakMiB = 0;   // the process's peak resident memory
-  std::string note;     // why it failed
+  double seconds = 0;    // as the run measured its work
+  double peakMiB = 0;    // the process's peak resident memory, all of it
+  double ownMiB = 0;     // ... the highest seen of its own (peakMiB less the files below)
+  double mappedMiB = 0;  // ... the highest seen of the run's data files mapped into it
+  std::string note;      // why it failed
 };
+
+// The folder whose files a run works on: pages of those files mapped into a
+// run's process (the record database read through a memory map) are the
+// kernel's page cache, shared and reclaimable, and are told apart from the
+// process's own memory.
+inline std::string& DataFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Resident KiB of the mappings of files under DataFolder() (except the
+// installed programs) in process `pid` now; -1 when the process is gone.
+// Reading smaps walks the process's page tables under its memory lock: it is
+// read seldom, since a process that maps memory as it goes (a parser that
+// allocates as it reads) waits on it.
+inline long MappedDataKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  if (!in) return -1;
+  const std::string& data = DataFolder();
+  long mapped = 0;
+  bool dataFile = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line.compare(0, 4, "Rss:") == 0) {
+      if (dataFile) mapped += std::atol(line.c_str() + 4);
+    } else if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      // A mapping's first line: "start-end perms offset dev inode path".
+      const std::size_t slash = line.find('/');
+      const std::string path = slash == std::string::npos ? "" : line.substr(slash);
+      dataFile = !data.empty() && path.rfind(data + "/", 0) == 0 && path.find("/install/") == std::string::npos;
+    }
+  }
+  return mapped;
+}
+
+// Resident KiB of process `pid` now (VmRSS, a counter the kernel keeps);
+// -1 when the process is gone.
+inline long ResidentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Waits for child `pid` as wait4 does, looking at its memory meanwhile
+// (ownMiB and mappedMiB of `r`): its resident memory every 5 ms, the data
+// files' pages in it every 200 ms.
+inline void WaitWatching(pid_t pid, int* status, struct rusage* usage, ChildResult& r) {
+  long ownKiB = 0, mappedKiB = 0, mappedNow = 0;
+  for (int tick = 0;; ++tick) {
+    if (tick % 40 == 0)
+      if (const long m = MappedDataKiB(pid); m >= 0) mappedNow = m;
+    if (const long total = ResidentKiB(pid); total > 0) {
+      ownKiB = std::max(ownKiB, total - mappedNow);
+      mappedKiB = std::max(mappedKiB, mappedNow);
+    }
+    const pid_t done = wait4(pid, status, WNOHANG, usage);
+    if (done == pid || done < 0) break;
+    usleep(5000);
+  }
+  r.ownMiB = static_cast<double>(ownKiB) / 1024.0;
+  r.mappedMiB = static_cast<double>(mappedKiB) / 1024.0;
+}
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,12 +161,12 @@ inline ChildResult InChild(const std::function<double()>& work) {
   }
   close(fds[1]);
   ChildResult r;
+  int status = 0;
+  struct rusage usage{};
+  WaitWatching(pid, &status, &usage, r);
   double seconds = -1;
   const bool got = read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
   close(fds[0]);
-  int status = 0;
-  struct rusage usage{};
-  wait4(pid, &status, 0, &usage);
   r.ok = got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   r.seconds = seconds;
   r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
@@ -133,8 +200,8 @@ inline ChildResult RunProgram(const std::vector<std::string>& args, const std::v
   }
   int status = 0;
   struct rusage usage{};
-  wait4(pid, &status, 0, &usage);
   ChildResult r;
+  WaitWatching(pid, &status, &usage, r);
   r.seconds = SecondsSince(start);
   r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -185,6 +252,7 @@ struct PostingBench {
   std::string today;        // QX_TODAY of the command: "2025-03-15"
   std::int32_t todayDate = 0;  // the same day, for the in-process run
   std::function<fixture::CompanyImage(int n)> company;
+  std::string order;  // the order its company is dated in ("" : DatedOrder())
   // The text the transcript shows when the command did all its work.
   std::function<std::string(int n)> summary;
   // Runs the command in this process on the company in `folder` (the
@@ -245,6 +313,7 @@ inline bool Generate(const PostingBench& b, int n) {
   if (s.generated != 0) RemoveSize(*s.generatedFor, s.generated);
   s.generated = 0;
   const ChildResult made = InChild([&b, n]() -> double {
+    if (!b.order.empty()) DatedOrderSetting() = b.order;
     const fixture::CompanyImage c = b.company(n);
     fixture::Problem problem;
     if (!fixture::WriteCompany(c, Folder(b, n, "qxa"), fixture::WriteOptions{true}, &problem)) {
@@ -330,13 +399,16 @@ inline void RunOne(benchmark::State& state, Bench& bench, int n, const std::stri
     state.SetIterationTime(r.seconds);
     state.counters["us_per_" + b.unit] = r.seconds * 1e6 / n;
     state.counters["peak_MiB"] = r.peakMiB;
+    state.counters["own_MiB"] = r.ownMiB;
+    state.counters["mapped_MiB"] = r.mappedMiB;
   }
 }
 
 inline void PrintTable(const Bench& s) {
   const PostingBench& b = *s.spec;
-  std::printf("\n%s (dated in %s order)\n%10s", b.label.c_str(), DatedOrder(), (b.unit + "s").c_str());
-  for (const std::string& run : s.runs) std::printf(" %12s %8s", (run + " us").c_str(), "MiB");
+  std::printf("\n%s (dated in %s order; MiB: the process's own, the data files mapped into it)\n%10s",
+              b.label.c_str(), b.order.empty() ? DatedOrder() : b.order.c_str(), (b.unit + "s").c_str());
+  for (const std::string& run : s.runs) std::printf(" %12s %8s %8s", (run + " us").c_str(), "MiB", "map MiB");
   for (const std::string& run : s.runs)
     if (run != "cmd") std::printf(" %10s", ("cmd/" + run).c_str());
   std::printf("\n");
@@ -345,9 +417,9 @@ inline void PrintTable(const Bench& s) {
     for (const std::string& run : s.runs) {
       const auto it = results.find(run);
       if (it == results.end() || !it->second.ok)
-        std::printf(" %12s %8s", "-", "-");
+        std::printf(" %12s %8s %8s", "-", "-", "-");
       else
-        std::printf(" %12.2f %8.1f", it->second.seconds * 1e6 / n, it->second.peakMiB);
+        std::printf(" %12.2f %8.1f %8.1f", it->second.seconds * 1e6 / n, it->second.ownMiB, it->second.mappedMiB);
     }
     const auto cmd = results.find("cmd");
     for (const std::string& run : s.runs) {
@@ -378,6 +450,7 @@ inline int RunSizedBenches(int argc, char** argv, const char* name, const std::v
     for (const PostingBench& b : benches) {
       const std::string path = std::string(folder) + "/" + name + "-" + b.label + ".json";
       std::ofstream out(path);
+      if (!b.order.empty()) DatedOrderSetting() = b.order;
       fixture::WriteFixture(b.company(sizes.empty() ? 1000 : sizes.front()), out, "generated by " + std::string(name));
       std::printf("%s:%s\n", path.c_str(), b.today.c_str());
     }
@@ -387,6 +460,7 @@ inline int RunSizedBenches(int argc, char** argv, const char* name, const std::v
   std::string pattern = std::filesystem::temp_directory_path().string() + "/" + name + "-XXXXXX";
   s.root = keep ? std::string(keep) : std::string(mkdtemp(pattern.data()));
   std::filesystem::create_directories(s.root);
+  DataFolder() = std::filesystem::canonical(s.root).string();
   const ChildResult installed =
       RunProgram({QX_CMAKE, "--install", QX_BUILD_DIR, "--prefix", s.root + "/install"}, {}, s.root + "/install.log");
   if (!installed.ok) std::fprintf(stderr, "cmake --install failed:\n%s", ReadText(s.root + "/install.log").c_str());
