@@ -46,9 +46,9 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
 # connected part of the component graph (library:component) or of the
 # library graph (library).  Keep empty when there are none.
 KNOWN_CIRCLES: list[list[str]] = [
-    # Command routing shows its refusals, a record-manager error box marks
-    # the command not done and names the file, file sets show theirs.
-    ["base/qxabase:commands", "base/qxabase:files", "base/qxabase:messages"],
+    # A file set that cannot open shows the record-manager error box, which
+    # names the file by its set's paths and names.
+    ["base/qxabase:files", "base/qxabase:record_errors"],
     # The exports' header gives the request records the core works on.
     ["office:mail_merge_automation", "office:qxoffice", "office:spreadsheet_automation"],
     # The record manager and its key descriptions use each other.

@@ -15,6 +15,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/settings.h"
 #include "qxabase/tables.h"
 #include "records/dictionary.h"

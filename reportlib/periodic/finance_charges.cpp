@@ -43,6 +43,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/open_invoice_lines.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/pick_lists.h"

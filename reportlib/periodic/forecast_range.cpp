@@ -9,6 +9,7 @@
 #include "qxabase/dictionary.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/tables.h"
 #include "records/dictionary.h"
 #include "records/masters.h"

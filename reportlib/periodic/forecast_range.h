@@ -28,6 +28,7 @@
 
 #include "btrvc.h"
 #include "range_criteria.h"
+#include "qxabase/record_errors.h"
 
 namespace forecast {
 

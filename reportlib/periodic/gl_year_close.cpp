@@ -22,6 +22,7 @@
 #include "qxabase/form_helpers.h"
 #include "qxabase/gl_year.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_account.h"
 #include "qxabase/posting.h"
 #include "qxabase/settings.h"

@@ -34,6 +34,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_account.h"
 #include "qxabase/pick_codes.h"
 #include "qxabase/pick_lists.h"

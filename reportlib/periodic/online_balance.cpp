@@ -17,6 +17,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_account.h"
 #include "qxabase/report.h"
 #include "qxabase/settings.h"

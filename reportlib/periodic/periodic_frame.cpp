@@ -9,6 +9,7 @@
 #include "qxabase/settings.h"
 #include "qxabase/unposted.h"
 #include "records/dictionary.h"
+#include "qxabase/record_errors.h"
 
 namespace periodic {
 

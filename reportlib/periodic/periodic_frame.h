@@ -23,6 +23,7 @@
 #include "btrvc.h"
 #include "entry_date.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/status_box.h"
 #include "ravadodo.h"
 #include "records/settings.h"

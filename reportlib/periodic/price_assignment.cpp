@@ -23,6 +23,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_product.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"

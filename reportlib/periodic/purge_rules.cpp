@@ -17,6 +17,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/posting.h"
 #include "qxabase/purge_services.h"

@@ -24,6 +24,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/settings.h"
 #include "qxabase/status_box.h"
 #include "qxabase/tables.h"

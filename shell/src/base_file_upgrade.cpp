@@ -8,6 +8,7 @@
 #include "btrvc.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "shell/components.h"
 
 namespace qxa {

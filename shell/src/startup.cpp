@@ -15,6 +15,7 @@
 #include "qxabase/app_block.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "qxabase/startup.h"
 #include "qxhlpmnu.h"

@@ -9,6 +9,7 @@
 #include "oemtext.h"
 #include "qxabase/app_block.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/settings.h"
 #include "qxabase/startup.h"
 #include "ravadodo.h"

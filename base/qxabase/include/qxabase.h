@@ -7,8 +7,9 @@
 //   qxabase/access.h        access rights and the command lock
 //   qxabase/files.h         file sets, paths and table names, temporary files
 //   qxabase/settings.h      settings records, system settings, fiscal periods
-//   qxabase/messages.h      messages and texts by number, captions, the
-//                           record-manager error box, wait windows
+//   qxabase/messages.h      messages and texts by number, captions, wait
+//                           windows
+//   qxabase/record_errors.h the record-manager error box, damaged amounts
 //   qxabase/form_helpers.h  form set-up, yes/no fields, range-field ends
 //   qxabase/status_box.h    the progress box of long runs
 //   qxabase/dictionary.h    the data dictionary of fields, temporary indexes
@@ -51,6 +52,7 @@
 #include "qxabase/journal_services.h"
 #include "qxabase/letters.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/online_gl.h"
 #include "qxabase/open_invoices.h"
 #include "qxabase/pick_lists.h"

@@ -13,6 +13,7 @@
 #include "../src/internal.h"
 #include "posting_internal.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/account_figures.h"
 #include "qxabase/posting.h"
 #include "qxabase/tables.h"

@@ -4,6 +4,7 @@
 
 #include "posting_internal.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/posting.h"
 #include "qxabase/settings.h"
 #include "ravadodo.h"

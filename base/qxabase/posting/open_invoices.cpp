@@ -10,6 +10,7 @@
 #include "qxabase/aging.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/tables.h"
 #include "records/dictionary.h"
 

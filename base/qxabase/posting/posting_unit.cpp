@@ -8,6 +8,7 @@
 #include "posting_internal.h"
 #include "qxabase/commands.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
 

@@ -9,6 +9,7 @@
 #include "posting_internal.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"

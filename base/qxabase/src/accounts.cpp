@@ -7,6 +7,7 @@
 #include "internal.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/settings.h"
 #include "qxabase/tables.h"
 #include "records/dictionary.h"

@@ -7,6 +7,7 @@
 
 #include "oemtext.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "ravadodo/text.h"
 #include "records/amounts.h"
 #include "records/dictionary.h"

@@ -9,6 +9,7 @@
 #include "qxabase/app_block.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 #include "records/support.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 

@@ -19,6 +19,7 @@
 #include "qxabase/app_block.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 

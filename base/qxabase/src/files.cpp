@@ -19,6 +19,7 @@
 #include "qxsys/user_folders.h"
 #include "qxabase/app_block.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "records/dictionary.h"
 
 namespace {

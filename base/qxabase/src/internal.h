@@ -27,6 +27,12 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 int ShowBox(const std::string& text, int captionKind, const char* buttons, int defaultButton,
             int number);
 
+// Shows `text` in a box with the buttons of button set `set` (messages.h:
+// kButtonsStop, ...) and gives back the caller's answer for the one pressed
+// (1 stop, 2 skip, 3 continue; Yes 1, No 2); `defaultAnswer` is the answer
+// whose button is highlighted.
+int AskWithSet(const std::string& text, int captionKind, int set, int defaultAnswer, int number);
+
 // The text of a trimmed, NUL-ended field of `n` bytes.
 std::string FieldText(const char* field, std::size_t n);
 

@@ -13,6 +13,7 @@
 #include "qxabase/bipo_posting.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/unposted.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"

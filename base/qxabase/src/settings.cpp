@@ -12,6 +12,7 @@
 #include "qxabase/app_block.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
 #include "records/settings.h"

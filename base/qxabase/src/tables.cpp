@@ -5,6 +5,7 @@
 
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 

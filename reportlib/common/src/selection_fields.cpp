@@ -8,6 +8,7 @@
 
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "records/dictionary.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "qxabase/form_helpers.h"
 #include "qxabase/journal_services.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_lists.h"
 #include "qxabase/pick_product.h"
 #include "qxabase/report.h"

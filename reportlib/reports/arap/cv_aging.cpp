@@ -33,6 +33,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/files.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "qxabase/tables.h"
 #include "ravadodo.h"

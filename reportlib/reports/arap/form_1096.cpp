@@ -22,6 +22,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"

@@ -29,6 +29,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "qxabase/report_mru.h"
 #include "qxabase/settings.h"

@@ -28,6 +28,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/letters.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "qxabase/settings.h"
 #include "qxabase/text_merge.h"

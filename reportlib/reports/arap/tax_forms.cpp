@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "records/dictionary.h"
 #include "report_frame.h"
 

@@ -24,6 +24,7 @@
 #include "qxabase/files.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/report.h"
 #include "qxabase/report_mru.h"
 #include "ravadodo.h"

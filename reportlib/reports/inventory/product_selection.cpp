@@ -10,6 +10,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/dictionary.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/settings.h"
 #include "qxabase/tables.h"
 #include "ravadodo/text.h"

@@ -20,6 +20,7 @@
 #include "qxabase/commands.h"
 #include "qxabase/master_item.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 #include "qxabase/pick_inventory.h"
 #include "qxabase/report.h"
 #include "ravadodo.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ledger_journal_support.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "ledger_journal_support.h"
 #include "qxabase/startup.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

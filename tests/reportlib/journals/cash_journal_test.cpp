@@ -16,6 +16,7 @@
 #include "ledger_journal_support.h"
 #include "qxabase/cash_services.h"
 #include "records/masters.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

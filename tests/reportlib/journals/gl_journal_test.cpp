@@ -23,6 +23,7 @@
 #include "dispatch/exports.h"
 #include "journal_test_support.h"
 #include "posting/gl_posting.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 
 #include "ledger_journal_support.h"
 #include "qxabase/messages.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "journal_test_support.h"
 #include "qxabase/dictionary.h"
 #include "qxabase/report.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "journal_test_support.h"
 #include "qxabase/journal_services.h"
 #include "qxabase/tran_comments.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "btrvc.h"
+#include "qxabase/record_errors.h"
 
 // Reads by `op` (BtrvGetOp) a record of file `fileNo` and checks its amounts
 // (RecordAmountsCheck, messages.h): 0, a record-manager status, or

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "qxabase/record_errors.h"
 
 namespace {
 

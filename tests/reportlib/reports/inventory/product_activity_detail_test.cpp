@@ -17,6 +17,7 @@
 #include "product_test_support.h"
 #include "records/transactions.h"
 #include "reports/inventory/product_activity_detail.h"
+#include "qxabase/record_errors.h"
 
 namespace producttest {
 namespace {
