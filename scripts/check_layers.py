@@ -49,10 +49,6 @@ KNOWN_CIRCLES: list[list[str]] = [
     # A file set that cannot open shows the record-manager error box, which
     # names the file by its set's paths and names.
     ["base/qxabase:files", "base/qxabase:record_errors"],
-    # The exports' header gives the request records the core works on.
-    ["office:mail_merge_automation", "office:qxoffice", "office:spreadsheet_automation"],
-    # The record manager and its key descriptions use each other.
-    ["platform/btrvc:btrvc", "platform/btrvc:key_spec"],
     # The screen library's shared state holds keys, cells and windows, whose
     # parts keep their state in it.
     ["platform/ravadodo:internal", "platform/ravadodo:keys", "platform/ravadodo:screen",

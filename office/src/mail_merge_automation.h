@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "automation/dispatch.h"
-#include "qxoffice.h"
+#include "qxoffice_requests.h"
 
 namespace qx::office {
 

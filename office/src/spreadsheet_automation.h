@@ -9,7 +9,7 @@
 
 #include "automation/dispatch.h"
 #include "bundle_table.h"
-#include "qxoffice.h"
+#include "qxoffice_requests.h"
 
 namespace qx::office {
 

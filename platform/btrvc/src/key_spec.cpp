@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "btrvc.h"
+#include "btrvc_codes.h"
 #include "oemtext.h"
 
 namespace btrvc {
