@@ -11,6 +11,8 @@ here=$(dirname "$0")
 . "$here/../support/tmux.sh"
 tmux_begin qxresize
 tmux_sample_company "$1" 2025-03-15
+# Under the sanitizers on a loaded machine a redraw can take seconds.
+export QX_TMUX_WAIT=20
 
 tmux_start_program 80 24
 wait_for "Company: Bramblewood Trading Co."
