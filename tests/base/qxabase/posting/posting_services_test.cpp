@@ -36,6 +36,19 @@ void PrintTo(const RegisterEntry& e, std::ostream* out) {
 
 class PostingServicesTest : public posttest::PostingTest {
  protected:
+  // The posting ledger's fixture with `entries` in its check register.
+  fixture::Json LedgerWithRegister(const std::vector<RegisterEntry>& entries) {
+    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
+    for (const RegisterEntry& e : entries)
+      ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
+                                                   {"transactionNumber", e.transaction},
+                                                   {"entrySide", std::string(1, e.side)},
+                                                   {"state", std::string(1, e.state)},
+                                                   {"amount", e.amount},
+                                                   {"date", "2025-03-08"}});
+    return ledger;
+  }
+
   void SetUp() override {
     PostingTest::SetUp();
     LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
@@ -650,15 +663,7 @@ TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FileSetClose(&files_);
-    fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
-    for (const Entry& e : c.before)
-      ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
-                                                   {"transactionNumber", e.transaction},
-                                                   {"entrySide", std::string(1, e.side)},
-                                                   {"state", std::string(1, e.state)},
-                                                   {"amount", e.amount},
-                                                   {"date", "2025-03-08"}});
-    LoadCompany(ledger);
+    LoadCompany(LedgerWithRegister(c.before));
     Open();
     const TagGLHeader h = Read("CK", "2001");
     TagGLHeader check{};
@@ -683,14 +688,7 @@ TEST_F(PostingServicesTest, ACheckMarksOnlyAnEntryOfItsOwn) {
 // register stays as it was for the next run to mark.
 TEST_F(PostingServicesTest, AnOpenCheckWhosePlaceIsLostIsNotEnteredTwice) {
   const RegisterEntry open{'C', "CD 55", 'N', 75.25};
-  fixture::Json ledger = ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json");
-  ledger["files"]["check_register"].push_back({{"bankAccount", "1020"}, {"checkNumber", "2001"},
-                                               {"transactionNumber", open.transaction},
-                                               {"entrySide", std::string(1, open.side)},
-                                               {"state", std::string(1, open.state)},
-                                               {"amount", open.amount},
-                                               {"date", "2025-03-08"}});
-  LoadCompany(ledger);
+  LoadCompany(LedgerWithRegister({open}));
   Open();
   const TagGLHeader h = Read("CK", "2001");
   TagGLHeader check{};
