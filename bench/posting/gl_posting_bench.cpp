@@ -25,6 +25,10 @@
 //     journal in memory), committed in groups of 1000;
 //     each account is written once a group, as the client writes the
 //     records a group rewrites;
+//   - "clus": the same walk over the same tables stored clustered by the
+//     key it walks them by (headers by date, lines by transaction: SQLite
+//     tables without rowid, the position a column with its own index), what
+//     such a stored layout would give the command;
 //   - "floor": raw SQLite posting the same books set-based, the fewest steps
 //     SQLite can take: one UPDATE of the accounts from the lines' sums and
 //     one of the headers, in one transaction, over tables of plain columns;
@@ -144,29 +148,56 @@ void InsertEach(sqlite3* db, const char* sql, const std::vector<Bytes>& images, 
   sqlite3_finalize(st);
 }
 
-void LoadNavigational(const std::string& path, const fixture::CompanyImage& c) {
+// The client's tables in the order records were inserted (the rowid is the
+// position), each key column with its index.
+constexpr const char* kNavigationalSchema =
+    "CREATE TABLE accounts(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB);"
+    "CREATE UNIQUE INDEX accounts_k0 ON accounts(k0);"
+    "CREATE TABLE headers(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB, k1 BLOB);"
+    "CREATE UNIQUE INDEX headers_k0 ON headers(k0);"
+    "CREATE INDEX headers_k1 ON headers(k1);"
+    "CREATE TABLE lines(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB, k1 BLOB, k2 BLOB);"
+    "CREATE INDEX lines_k0 ON lines(k0);"
+    "CREATE UNIQUE INDEX lines_k1 ON lines(k1);"
+    "CREATE INDEX lines_k2 ON lines(k2);";
+
+// The same tables stored in the order of the key the posting walks them by
+// (headers by date, lines by transaction), the position a column of its own
+// with an index, each other key's index ordered by (key, position) as the
+// walks ask: what storing the two files clustered would give.
+constexpr const char* kClusteredSchema =
+    "CREATE TABLE accounts(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB);"
+    "CREATE UNIQUE INDEX accounts_k0 ON accounts(k0);"
+    "CREATE TABLE headers(position INTEGER NOT NULL, image BLOB, k0 BLOB, k1 BLOB NOT NULL,"
+    " PRIMARY KEY(k1, position)) WITHOUT ROWID;"
+    "CREATE UNIQUE INDEX headers_position ON headers(position);"
+    "CREATE UNIQUE INDEX headers_k0 ON headers(k0);"
+    "CREATE TABLE lines(position INTEGER NOT NULL, image BLOB, k0 BLOB NOT NULL, k1 BLOB, k2 BLOB,"
+    " PRIMARY KEY(k0, position)) WITHOUT ROWID;"
+    "CREATE UNIQUE INDEX lines_position ON lines(position);"
+    "CREATE UNIQUE INDEX lines_k1 ON lines(k1);"
+    "CREATE INDEX lines_k2 ON lines(k2, position);";
+
+// The statement inserting a record into `table`: its image and `keys`
+// bound, its position the last one's plus one, as a rowid would be.
+std::string InsertAtNextPosition(const std::string& table, const std::string& keys, const std::string& marks) {
+  return "INSERT INTO " + table + "(image, " + keys + ", position) VALUES(?, " + marks +
+         ", (SELECT ifnull(max(position), 0) + 1 FROM " + table + "))";
+}
+
+void LoadTables(const std::string& path, const fixture::CompanyImage& c, const char* schema) {
   sqlite3* db = OpenFresh(path);
-  Exec(db,
-       "CREATE TABLE accounts(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB);"
-       "CREATE UNIQUE INDEX accounts_k0 ON accounts(k0);"
-       "CREATE TABLE headers(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB, k1 BLOB);"
-       "CREATE UNIQUE INDEX headers_k0 ON headers(k0);"
-       "CREATE INDEX headers_k1 ON headers(k1);"
-       "CREATE TABLE lines(position INTEGER PRIMARY KEY, image BLOB, k0 BLOB, k1 BLOB, k2 BLOB);"
-       "CREATE INDEX lines_k0 ON lines(k0);"
-       "CREATE UNIQUE INDEX lines_k1 ON lines(k1);"
-       "CREATE INDEX lines_k2 ON lines(k2);"
-       "BEGIN");
+  Exec(db, (std::string(schema) + "BEGIN").c_str());
   const auto& files = c.files;
   InsertImages(db, "INSERT INTO accounts(image, k0) VALUES(?, ?)", files.at(records::kFileGLAccounts),
                [](const char* p) { return std::vector<std::string>{TextKey(p, 11, true)}; });
-  InsertImages(db, "INSERT INTO headers(image, k0, k1) VALUES(?, ?, ?)", files.at(records::kFileGLHeaders),
+  InsertImages(db, InsertAtNextPosition("headers", "k0, k1", "?, ?").c_str(), files.at(records::kFileGLHeaders),
                [](const char* p) {
                  records::TagGLHeader r;
                  std::memcpy(&r, p, sizeof r);
                  return std::vector<std::string>{TextKey(r.journalCode, 18, false), DateKey(r.date)};
                });
-  InsertImages(db, "INSERT INTO lines(image, k0, k1, k2) VALUES(?, ?, ?, ?)", files.at(records::kFileGLLines),
+  InsertImages(db, InsertAtNextPosition("lines", "k0, k1, k2", "?, ?, ?").c_str(), files.at(records::kFileGLLines),
                [](const char* p) {
                  records::GLLine r;
                  std::memcpy(&r, p, sizeof r);
@@ -178,6 +209,11 @@ void LoadNavigational(const std::string& path, const fixture::CompanyImage& c) {
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
+
+void LoadNavigational(const std::string& path, const fixture::CompanyImage& c) {
+  LoadTables(path, c, kNavigationalSchema);
+}
+void LoadClustered(const std::string& path, const fixture::CompanyImage& c) { LoadTables(path, c, kClusteredSchema); }
 
 double NavigationalPost(const std::string& path, int n) {
   sqlite3* db = OpenForRun(path);
@@ -340,8 +376,8 @@ void PrintOrders() {
     for (const auto& [n, results] : b.results) sizes.insert(n);
   if (sizes.empty()) return;  // nothing ran (fixtures written only)
   std::printf("\nall orders (us per transaction; MiB: the command's own, the company file mapped into it)\n");
-  std::printf("%10s %-8s %10s %10s %10s %10s %8s %8s %12s %12s\n", "transacts", "order", "cmd us", "nav us",
-              "floor us", "ledger us", "MiB", "map MiB", "cmd/ledger", "cmd/entry");
+  std::printf("%10s %-8s %10s %10s %10s %10s %10s %8s %8s %12s %12s\n", "transacts", "order", "cmd us", "nav us",
+              "clus us", "floor us", "ledger us", "MiB", "map MiB", "cmd/ledger", "cmd/entry");
   std::map<int, double> entrySeconds;
   for (const auto& b : benches)
     if (b.spec->order == "entry")
@@ -370,9 +406,9 @@ void PrintOrders() {
       const bool cmdOk = cmd != results.end() && cmd->second.ok;
       const auto ledger = results.find("ledger");
       const double ledgerSeconds = ledger != results.end() && ledger->second.ok ? ledger->second.seconds : 0;
-      std::printf("%10d %-8s %10s %10s %10s %10s %8.1f %8.1f %12s %12s\n", n, b.spec->order.c_str(), us("cmd").c_str(),
-                  us("nav").c_str(), us("floor").c_str(), us("ledger").c_str(), cmdOk ? cmd->second.ownMiB : 0.0,
-                  cmdOk ? cmd->second.mappedMiB : 0.0, ratio(ledgerSeconds).c_str(),
+      std::printf("%10d %-8s %10s %10s %10s %10s %10s %8.1f %8.1f %12s %12s\n", n, b.spec->order.c_str(),
+                  us("cmd").c_str(), us("nav").c_str(), us("clus").c_str(), us("floor").c_str(), us("ledger").c_str(),
+                  cmdOk ? cmd->second.ownMiB : 0.0, cmdOk ? cmd->second.mappedMiB : 0.0, ratio(ledgerSeconds).c_str(),
                   ratio(entrySeconds.count(n) ? entrySeconds[n] : 0).c_str());
     }
   }
@@ -408,7 +444,9 @@ int main(int argc, char** argv) {
     bench.company = Company;
     bench.summary = [](int n) { return std::to_string(n) + " transactions posted."; };
     bench.inProcess = QxaPost;
-    bench.raws = {{"nav", LoadNavigational, NavigationalPost}, {"floor", LoadFloor, FloorPost}};
+    bench.raws = {{"nav", LoadNavigational, NavigationalPost},
+                  {"clus", LoadClustered, NavigationalPost},
+                  {"floor", LoadFloor, FloorPost}};
     bench.tools = {{"ledger", ledger, WriteJournal, [ledger](const std::string& path) {
                       return std::vector<std::string>{ledger, "-f", path, "bal"};
                     }}};
