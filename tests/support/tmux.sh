@@ -25,11 +25,28 @@ tmux_begin() {
 tmux_use_work() {
   session="$1$$"
   export TMUX_TMPDIR="$work"  # a server of our own, whatever else runs
-  trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  trap tmux_end EXIT
   # A session that lives as long as the test keeps the server up: a test
   # that kills its session and starts the next one at once would otherwise
   # reach a server that is still exiting ("server exited unexpectedly").
   tmux new-session -d -s "keep$$" -x 20 -y 5 "sleep 100000"
+}
+
+# tmux_end: the server goes, and $work once the programs of its panes have
+# ended: a program that saves its settings as it exits would otherwise write
+# into the folder while it is being removed.
+tmux_end() {
+  local pids p alive
+  pids=$(tmux list-panes -a -F '#{pane_pid}' 2>/dev/null)
+  for p in $pids; do pids+=" $(pgrep -P "$p" | tr '\n' ' ')"; done
+  tmux kill-server 2>/dev/null
+  for _ in $(seq 100); do
+    alive=0
+    for p in $pids; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  rm -rf "$work"
 }
 
 # tmux_sample_company <build folder> <today, yyyy-mm-dd>: installs the build
