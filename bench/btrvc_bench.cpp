@@ -371,7 +371,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
-  (void)BtrvReset();  // closes every handle; always 0
+  const int reset = BtrvReset();
+  if (reset != kStatusOk) std::fprintf(stderr, "btrvc_bench: the record manager's reset failed (status %d)\n", reset);
   std::filesystem::remove_all(g.root);
-  return 0;
+  return reset == kStatusOk ? 0 : 1;
 }

@@ -530,17 +530,18 @@ inline void RunAndReport(int* argc, char** argv, const char* what = "posting") {
 // The program of a posting benchmark: a temporary folder for its companies
 // (its path in *root), the benchmarks that `registerAll()` registers, the
 // ratios, then the client and the screen reset and the folder removed.
-// Returns 0.
+// Returns 0, or 1 when the client's reset lost work a group still held.
 template <class RegisterAll>
 int BenchMain(int argc, char** argv, const char* name, const char* what, std::string* root, RegisterAll registerAll) {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/" + name + "-XXXXXX";
   *root = mkdtemp(pattern.data());
   registerAll();
   RunAndReport(&argc, argv, what);
-  (void)BtrvReset();  // closes every handle; always 0
+  const int reset = BtrvReset();
+  if (reset != kStatusOk) std::fprintf(stderr, "%s: the record manager's reset failed (status %d)\n", name, reset);
   ScreenResetForTest("", nullptr);
   std::filesystem::remove_all(*root);
-  return 0;
+  return reset == kStatusOk ? 0 : 1;
 }
 
 }  // namespace benchsupport

@@ -148,7 +148,13 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Runs `work` (its seconds, negative on a failure) in a child process that
 // shares no record-manager connection with this one.
 inline ChildResult InChild(const std::function<double()>& work) {
-  (void)BtrvReset();  // closes every handle; always 0
+  // Every handle closed; a group this process still held and could not
+  // commit is lost, and the runs measured after it would not be the same.
+  if (const int status = BtrvReset(); status != kStatusOk) {
+    ChildResult r;
+    r.note = "the record manager's reset failed (status " + std::to_string(status) + ")";
+    return r;
+  }
   std::fflush(nullptr);
   int fds[2];
   if (pipe(fds) != 0) return {};

@@ -78,7 +78,8 @@ bool TimedRun(const std::string& company, const std::string& params, const std::
   const auto start = std::chrono::steady_clock::now();
   RunCustVendAging(337, params.c_str());
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  (void)BtrvReset();  // closes every handle; always 0
+  // Every handle closed; a reset that lost work fails the run.
+  if (BtrvReset() != kStatusOk) return false;
   std::FILE* f = std::fopen(timing.c_str(), "w");
   if (!f) return false;
   std::fprintf(f, "%.3f\n", took.count());

@@ -210,7 +210,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // The main program of a report benchmark: runs `before` (figures printed
 // ahead of the timed runs, or null), makes its company (`make`), runs the
 // benchmarks with a RatioReporter over the raw read named `rawName`, and
-// removes the folder.
+// removes the folder.  1 when the company cannot be made or the client's
+// reset at the end lost work a group still held.
 inline int RunReportBenchmarks(int argc, char** argv, bool (*make)(), const BenchFolder& folder,
                                const char* rawName = "BM_RawSqliteReadSameRecords/real_time",
                                void (*before)() = nullptr) {
@@ -221,13 +222,14 @@ inline int RunReportBenchmarks(int argc, char** argv, bool (*make)(), const Benc
   RatioReporter reporter(rawName);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  (void)BtrvReset();  // closes every handle; always 0
+  const int reset = BtrvReset();
+  if (reset != kStatusOk) std::fprintf(stderr, "the record manager's reset failed (status %d)\n", reset);
   // QX_BENCH_KEEP=1 leaves the company and what the runs wrote.
   if (std::getenv("QX_BENCH_KEEP"))
     std::printf("kept in %s\n", folder.root.c_str());
   else
     folder.Remove();
-  return 0;
+  return reset == kStatusOk ? 0 : 1;
 }
 
 // ---- Several sizes ----------------------------------------------------------------
@@ -321,7 +323,8 @@ class SizedReporter : public benchmark::ConsoleReporter {
 };
 
 // The program of a sized report benchmark; QX_BENCH_KEEP=1 leaves the
-// folder of the last size.  Returns 0.
+// folder of the last size.  Returns 0, or 1 when the client's reset at
+// the end lost work a group still held.
 inline int RunSizedReports(int argc, char** argv, const SizedReports& spec) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -331,7 +334,10 @@ inline int RunSizedReports(int argc, char** argv, const SizedReports& spec) {
       const std::string name = run.name + "/" + std::to_string(n);
       benchmark::RegisterBenchmark(name.c_str(), [&spec, &run, n](benchmark::State& state) {
         if (current != n) {
-          (void)BtrvReset();  // closes every handle; always 0
+          if (BtrvReset() != kStatusOk) {
+            state.SkipWithError("the record manager's reset lost work of the last size");
+            return;
+          }
           if (current != 0) SizedFolder().Remove();
           current = 0;
           if (!SizedFolder().Make(spec.prefix.c_str()) || !spec.make(n, SizedFolder())) {
@@ -347,12 +353,13 @@ inline int RunSizedReports(int argc, char** argv, const SizedReports& spec) {
   SizedReporter reporter(spec);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  (void)BtrvReset();  // closes every handle; always 0
+  const int reset = BtrvReset();
+  if (reset != kStatusOk) std::fprintf(stderr, "the record manager's reset failed (status %d)\n", reset);
   if (std::getenv("QX_BENCH_KEEP"))
     std::printf("kept in %s\n", SizedFolder().root.c_str());
   else if (current != 0)
     SizedFolder().Remove();
-  return 0;
+  return reset == kStatusOk ? 0 : 1;
 }
 
 // A record's text field without its trailing blanks and NULs.

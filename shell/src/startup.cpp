@@ -93,12 +93,14 @@ int StartUp(Toolbar* toolbar) {
 
   if (!CheckComponentVersions()) return kExitStartupFailed;
   if (BtrvCheckResident(app->programFolder) != 0) {
-    StopRecordManager("** ERROR - Btrieve is not resident **");
+    // Ending with a failure already; a reset that lost grouped work has shown its box.
+    (void)StopRecordManager("** ERROR - Btrieve is not resident **");
     NoteStartupFailure("** ERROR - Btrieve is not resident **");
     return kExitStartupFailed;
   }
   if (!CheckRecordManagerVersion()) {
-    StopRecordManager(nullptr);
+    // Ending with a failure already; a reset that lost grouped work has shown its box.
+    (void)StopRecordManager(nullptr);
     return kExitStartupFailed;
   }
 
@@ -114,7 +116,8 @@ int StartUp(Toolbar* toolbar) {
   app->lastKey = kKeyEsc;
   app->currentCommand = kCommandOpenCompany;
   if ((RunOpeningCommand(kCommandOpenCompany) & 0xFF) == 0) {
-    StopRecordManager(nullptr);
+    // Ending with a failure already; a reset that lost grouped work has shown its box.
+    (void)StopRecordManager(nullptr);
     NoteStartupFailure("The command that opens a company is not available.");
     return kExitStartupFailed;
   }
@@ -155,7 +158,8 @@ int StartUp(Toolbar* toolbar) {
         MsgBoxShowStyle(0, oem::FromUtf8(why).c_str(), nullptr, kMsgStyleError, 1);
         NoteShownStartupFailure(why);
       }
-      StopRecordManager(nullptr);
+      // Ending with a failure already; a reset that lost grouped work has shown its box.
+      (void)StopRecordManager(nullptr);
       CloseFramework();
       return exitStatus;
     }
@@ -164,7 +168,8 @@ int StartUp(Toolbar* toolbar) {
   // The opening command: 101 unless the opening check changed it.
   RunCommand();
   if (app->lastKey == kKeyEsc) {
-    StopRecordManager(nullptr);
+    // Ending with a failure already; a reset that lost grouped work has shown its box.
+    (void)StopRecordManager(nullptr);
     CloseFramework();
     NoteStartupFailure("No company was opened.");
     return kExitNotStarted;
@@ -184,7 +189,8 @@ int StartUp(Toolbar* toolbar) {
   if (app->lastKey == kKeyEsc) app->nextCommand = 0;
   if (app->currentCommand == kCommandAfterChain) RunCommand();
   if (app->lastKey == kKeyEsc) {
-    StopRecordManager(nullptr);
+    // Ending with a failure already; a reset that lost grouped work has shown its box.
+    (void)StopRecordManager(nullptr);
     CloseFramework();
     return kExitNotStarted;
   }
@@ -306,11 +312,13 @@ int RunMainMenu() {
   AppFreeScreens();
   HelpMenuClose();
   AppShutdown(1);
-  StopRecordManager(nullptr);
+  const int stopped = StopRecordManager(nullptr);
   CloseFramework();
   // A command whose screen waited for keys that no terminal gave did not do
-  // what it was started for.
-  if (AppIsCommandOnly() && (startResult < 0 || ScreenInputMissing())) return kExitCommandFailed;
+  // what it was started for; nor did one whose grouped work the last
+  // commit lost.
+  if (AppIsCommandOnly() && (startResult < 0 || ScreenInputMissing() || stopped != kStatusOk))
+    return kExitCommandFailed;
   return kExitOk;
 }
 
@@ -341,14 +349,16 @@ bool SetupFolders() {
   return true;
 }
 
-void StopRecordManager(const char* text) {
-  // Stopping for good: the message that follows says why, and nothing is
-  // written after this.
-  (void)BtrvReset();
+int StopRecordManager(const char* text) {
+  // Stopping for good: nothing is written after this, but what a group
+  // still held is committed now, and a commit that failed took it back.
+  const int status = BtrvReset();
+  if (status != kStatusOk) MsgRecordError(status, 1, kOpEndTransaction, 0, 0);
   if (text) {
     char caption[96];
     MsgBoxShow(text, GetCaption(caption, kCaptionWindow));
   }
+  return status;
 }
 
 void CloseFramework() {

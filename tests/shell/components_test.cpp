@@ -91,7 +91,7 @@ class BaseFileUpgradeTest : public ::testing::Test {
   }
   void TearDown() override {
     (void)BtrvTestSwitch("");  // an empty spec is always taken
-    (void)BtrvReset();  // closes every handle; always 0
+    EXPECT_EQ(0, BtrvReset());  // closes every handle; the upgrade holds no group
   }
   // An old-format file of `length`-byte records with one unique key on the
   // first 10 bytes, holding `count` records ("REC0001 ..." and a tail).

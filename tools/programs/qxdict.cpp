@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qxdict: cannot make %s: %s\n", work.c_str(), ec.message().c_str());
     return 1;
   }
-  const int status = baseFiles ? BaseFilesWrite(work.c_str()) : DictionaryFilesWrite(work.c_str());
-  // Closes the database, so that it stands complete in its file; the status
-  // of the write is the one this tool answers with.
-  (void)BtrvReset();
+  int status = baseFiles ? BaseFilesWrite(work.c_str()) : DictionaryFilesWrite(work.c_str());
+  // Closes the database, so that it stands complete in its file.  What the
+  // reset still had to commit is part of the write: a commit that failed
+  // there fails the run as a failed write does (the first failure is told).
+  const int closed = BtrvReset();
+  if (status == kStatusOk) status = closed;
   if (status != kStatusOk) {
     std::fprintf(stderr, "qxdict: the %s could not be written (record-manager status %d)\n", what, status);
     fs::remove_all(work, ec);

@@ -26,8 +26,13 @@ bool SameInvoice(const records::TagOpenInvoice& a, const records::TagOpenInvoice
 class HandlePlace {
  public:
   explicit HandlePlace(BtrvHandle handle) : handle_(handle), key_(BtrvGetKey(handle)) {
-    held_ = BtrvPosition(kOpGetDirect, handle_, position_) == kStatusOk;
+    status_ = BtrvPosition(kOpGetDirect, handle_, position_);
+    held_ = status_ == kStatusOk;
   }
+  // 0 when the reads may begin: the place is kept, or there was none (8).
+  // Any other status of taking it: reads made now would leave the caller's
+  // walk where they ended.
+  int Status() const { return status_ == kStatusInvalidPositioning ? kStatusOk : status_; }
   ~HandlePlace() {
     // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
     if (key_ >= 0) (void)BtrvSetKey(handle_, key_, -1);
@@ -41,6 +46,7 @@ class HandlePlace {
  private:
   BtrvHandle handle_;
   int key_;
+  int status_ = kStatusOk;
   bool held_ = false;
   unsigned char position_[4] = {};
 };
@@ -99,6 +105,8 @@ int AgingItemAge(int openItemFileNo, BtrvHandle handle, std::int32_t asOfDate, v
                  records::TagOpenInvoice* item) {
   if (item == nullptr) return kStatusOk;
   HandlePlace place(handle);
+  if (const int status = place.Status(); status != kStatusOk)
+    return MsgRecordError(status, 1, kOpGetPosition, openItemFileNo, 0);
   char ownKey[255];
   char* key = keyBuffer ? static_cast<char*>(keyBuffer) : ownKey;
   std::memset(key, 0, 255);

@@ -16,9 +16,17 @@ int CashJournalLineTest(char* account, const records::CashHeader* header, BtrvHa
   const int fileNo = header->distribution == 'R' ? records::kFileCustomers : records::kFileVendors;
 
   // The caller may be walking this file: its key and place are put back.
+  // Without a current record (8) there is no place to keep; a place that
+  // could not be kept otherwise would leave the walk on the party read
+  // here, so nothing is read.
   const int keptKey = BtrvGetKey(custVendFile);
   std::uint32_t position = 0;
-  const bool placed = BtrvPosition(kOpGetDirect, custVendFile, &position) == kStatusOk;
+  const int placeStatus = BtrvPosition(kOpGetDirect, custVendFile, &position);
+  if (placeStatus != kStatusOk && placeStatus != kStatusInvalidPositioning) {
+    MsgRecordError(placeStatus, 1, kOpGetPosition, fileNo, 0);
+    return 0;
+  }
+  const bool placed = placeStatus == kStatusOk;
   // A key the file always has: a bad handle fails the next read as well.
   (void)BtrvSetKey(custVendFile, 0, -1);
   char key[255] = {};

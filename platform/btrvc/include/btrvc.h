@@ -42,7 +42,10 @@
 [[nodiscard]] int BtrvGetVersion(int* major, int* minor, int* third);
 
 // Closes every handle of the process, releases every lock and aborts an open
-// transaction.  Always 0.
+// transaction; the transactions a group holds (BtrvGroupBegin) are
+// committed first.  0, or the status of a group's commit that failed: that
+// group is then taken back whole, as any failed group commit is.  Handles,
+// locks and the transaction are gone either way.
 [[nodiscard]] int BtrvReset();
 
 // Keeps the four folders of the paths block.  A path given to BtrvOpen or

@@ -2117,15 +2117,19 @@ int BtrvReset() {
       if (h) CloseHandle(s, *h);
     }
     // The transaction in hand is aborted; transactions ended in a group are
-    // kept as its commit keeps them.
+    // kept as its commit keeps them.  A commit that fails takes its whole
+    // group back, and its status is the reset's: the caller learns that
+    // work it took for done is gone.
+    int status = kStatusOk;
     for (auto& [folder, d] : s.databases) {
-      if (d->inTransaction) EndUnit(s, *d, false);
-      if (d->inTransaction) CommitWrite(s, *d);
+      int st = d->inTransaction ? EndUnit(s, *d, false) : kStatusOk;
+      if (st == kStatusOk && d->inTransaction) st = CommitWrite(s, *d);
+      if (status == kStatusOk) status = st;
     }
     s.transaction = false;
     s.grouping = false;
     s.databases.clear();
-    return kStatusOk;
+    return status;
   });
 }
 

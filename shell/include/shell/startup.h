@@ -53,8 +53,10 @@ bool SetWorkingFolder();
 // characters.
 bool SetupFolders();
 
-// Resets the record manager, then shows `text` when given.
-void StopRecordManager(const char* text);
+// Resets the record manager, then shows `text` when given.  A reset whose
+// commit of grouped work failed (that work is taken back) shows the
+// record-manager error box first.  The reset's status.
+[[nodiscard]] int StopRecordManager(const char* text);
 
 // Closes the base files opened by InitFormPaths.
 void CloseFramework();

@@ -250,6 +250,48 @@ TEST_F(BtrvcGroups, AFailedCommitTakesTheWholeGroupBackAndSaysSo) {
   }
 }
 
+// A reset commits what a group still holds and says when that commit fails:
+// the group is then taken back whole.  The transaction in hand is aborted,
+// and every handle is closed, whatever the commit did.
+TEST_F(BtrvcGroups, AResetCommitsTheGroupAndSaysWhenTheCommitFails) {
+  struct Case {
+    const char* name;
+    bool grouped;       // a transaction ended in a group not yet committed
+    bool inHand;        // a transaction begun and not ended
+    const char* fault;  // the switches the reset meets
+    int status;         // the reset's
+    int seen;           // the people another process sees after it
+  } cases[] = {
+      {"nothing pending", false, false, "commit=1:18", kStatusOk, 5},
+      {"a group, committed", true, false, "", kStatusOk, 6},
+      {"a group whose commit fails", true, false, "commit=1:18", kStatusDiskFull, 5},
+      {"a group and a transaction in hand, the commit failing", true, true, "commit=1:18", kStatusDiskFull, 5},
+      {"a transaction in hand, nothing grouped", false, true, "commit=1:18", kStatusOk, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.grouped) {
+      ASSERT_EQ(BtrvGroupBegin(1000, 1000), 0);
+      ASSERT_EQ(InsertAlone(6), 0);
+    }
+    if (c.inHand) {
+      ASSERT_EQ(BtrvTransaction(kOpBeginTransaction), 0);
+      ASSERT_EQ(Insert(h_, Person(7, "seven", 7)), 0);
+    }
+    ASSERT_EQ(BtrvTestSwitch(c.fault), 0);
+    EXPECT_EQ(BtrvReset(), c.status);
+    ASSERT_EQ(BtrvTestSwitch(""), 0);
+    EXPECT_EQ(SeenElsewhere(), c.seen);
+    EXPECT_EQ(BtrvClose(h_), kStatusFileNotOpen) << "every handle is closed";
+    // The next case starts from the five people, grouping off.
+    ASSERT_EQ(BtrvOpen(&h_, path_.c_str(), kOpenNormal, 0), 0);
+    if (Get(kOpGetEqual, h_, IdKey(6)).status == kStatusOk) {
+      ASSERT_EQ(Delete(h_), 0);
+    }
+    ASSERT_EQ(Count(h_), 5);
+  }
+}
+
 TEST_F(BtrvcGroups, AProcessWaitingForTheWriteLockIsLetInBetweenGroups) {
   // A child commits groups back to back for longer than anyone waits for
   // the write lock (5 seconds), until told to stop.

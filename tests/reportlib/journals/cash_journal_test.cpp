@@ -489,4 +489,31 @@ TEST_F(CashJournalTest, ThePartysOwnAccountIsFoundAndTheCallersPlaceKept) {
   (void)BtrvClose(customers);  // the test's own handle: its close is not under test
 }
 
+// A walk's place that cannot be kept fails the look-up: the error box says
+// so, no account is given, and the walk goes on from its own record rather
+// than from the party read in its place.
+TEST_F(CashJournalTest, ALookUpThatCannotKeepTheWalksPlaceReadsNothing) {
+  LoadBooks("");
+  BtrvHandle customers = 0;
+  ASSERT_EQ(BtrvOpen(&customers, FilePathGet(records::kFileCustomers), kOpenNormal, 0), kStatusOk);
+  char key[255] = {};
+  records::CustVendRecord party{};
+  ASSERT_EQ(BtrvGetOp(kOpGetFirst, customers, key, &party, sizeof party), kStatusOk);  // C100
+  CashHeader h{};
+  h.distribution = 'R';
+  records::SetText(h.paidToCode, "C200");
+  char account[12] = "junk";
+  ASSERT_EQ(0, BtrvTestSwitch("fail=22:customers:1:2"));
+  Start("");
+  EXPECT_EQ(CashJournalLineTest(account, &h, customers), 0);
+  const std::string transcript = Finish();
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
+  EXPECT_STREQ(account, "");
+  EXPECT_NE(qxtest::Flat(transcript).find("Error 2:"), std::string::npos) << transcript;
+  const int next = BtrvGetOp(kOpGetNext, customers, key, &party, sizeof party);
+  EXPECT_EQ(std::to_string(next) + " " + std::string(records::Trimmed(party.code)), "0 C200")
+      << "the walk goes on after C100";
+  (void)BtrvClose(customers);  // the test's own handle: its close is not under test
+}
+
 }  // namespace

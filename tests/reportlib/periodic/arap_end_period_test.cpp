@@ -578,7 +578,7 @@ TEST_F(ArApEndPeriodFailureTest, AKilledRunIsFinishedByARerun) {
   for (long killAfter : {0L, 2000L, 10000L, 30000L, 80000L}) {
     SCOPED_TRACE("killed after " + std::to_string(killAfter) + " us");
     WriteCompany();
-    (void)BtrvReset();  // closes every handle; always 0
+    ASSERT_EQ(0, BtrvReset());  // closes every handle; this process holds no group
     const pid_t child = fork();
     if (child == 0) {
       ScreenResetForTest("F10 Enter", transcript.c_str());

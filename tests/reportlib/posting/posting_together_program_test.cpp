@@ -92,7 +92,7 @@ TEST_F(PostingTogetherTest, APostingWaitsForFilesAnotherProgramHolds) {
   std::thread user([&] { run = Post(company, 320, "user"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   (void)BtrvClose(held);  // the test's own handle: its close is not under test
-  (void)BtrvReset();  // closes every handle; always 0
+  EXPECT_EQ(0, BtrvReset());  // closes every handle; this process holds no group
   user.join();
   EXPECT_EQ(std::string::npos, run.transcript.find("Error 85")) << run.transcript;
   EXPECT_NE(std::string::npos, run.transcript.find("Waiting for another program")) << run.transcript;

@@ -75,8 +75,9 @@ void AgingDetailStep(AgingNet* net, const records::TagOpenInvoice* item, int ope
 // before the date, and writes the net into item->amount (0: fully paid).
 // `keyBuffer` (255 bytes) may be null.  The handle's current key and record
 // are as they were before the call, so a caller walking the file goes on
-// where it stood.  Returns 0, or the record-manager status after the error
-// box (item->amount is then unchanged).
+// where it stood; a record the handle stands on whose place cannot be kept
+// fails the call before anything is read.  Returns 0, or the record-manager
+// status after the error box (item->amount is then unchanged).
 [[nodiscard]] int AgingItemAge(int openItemFileNo, BtrvHandle handle, std::int32_t asOfDate, void* keyBuffer,
                  records::TagOpenInvoice* item);
 

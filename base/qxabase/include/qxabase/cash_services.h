@@ -23,9 +23,11 @@ struct TagPostWork;
 // (at least 12 bytes: the code without trailing blanks, NUL-ended).  Returns
 // non-zero when the party is on file and names an account; 0 otherwise
 // (`account` then holds ""), and the caller takes the control account of its
-// side.  A read that fails otherwise than "not found" shows the
+// side.  A read that fails otherwise than "not found", or a place of the
+// handle that cannot be kept (other than none at all), shows the
 // record-manager error box (file 22 for a receivables application, 66 for
-// any other) and answers 0.
+// any other) and answers 0; the command is then not done, and a place that
+// could not be kept is left as it was, nothing read.
 int CashJournalLineTest(char* account, const records::CashHeader* header, BtrvHandle custVendFile);
 
 // Non-zero for a check still to be printed: a payment of type 'C' (a check

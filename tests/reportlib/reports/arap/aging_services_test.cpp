@@ -61,6 +61,28 @@ TEST_F(AgingServicesTest, AnInvoicesBalanceAsOfADateLeavesTheWalkWhereItStood) {
   EXPECT_DOUBLE_EQ(0.0, later.amount) << "fully paid once the last payment is dated";
 }
 
+// A walk's place that cannot be kept fails the aging before anything is
+// read: the error box says so, the item keeps its amount, and the walk goes
+// on from its own line rather than from the last line read for the invoice.
+TEST_F(AgingServicesTest, AnInvoiceIsNotAgedWhenTheWalksPlaceCannotBeKept) {
+  char key[255] = {};
+  records::TagOpenInvoice item{};
+  ASSERT_EQ(kStatusOk, BtrvGetOp(kOpGetFirst, items_, key, &item, sizeof item));
+  ASSERT_EQ(kStatusOk, BtrvGetOp(kOpGetNext, items_, key, &item, sizeof item));
+  records::TagOpenInvoice copy = item;
+  ASSERT_EQ(0, BtrvTestSwitch("fail=22:ar_open_invoices:1:2"));
+  Start("");
+  EXPECT_EQ(2, AgingItemAge(records::kFileReceivablesOpenInvoices, items_, AgingDay(), nullptr, &copy));
+  const std::string transcript = Finish();
+  (void)BtrvTestSwitch("");  // an empty spec is always taken
+  EXPECT_NE(qxtest::Flat(transcript).find("Error 2:"), std::string::npos) << transcript;
+  EXPECT_DOUBLE_EQ(item.amount, copy.amount);
+  std::vector<std::string> rest;
+  while (BtrvGetOp(kOpGetNext, items_, key, &item, sizeof item) == kStatusOk)
+    rest.push_back(std::string(records::Trimmed(item.invoiceNumber)) + item.lineType);
+  EXPECT_EQ((std::vector<std::string>{"A-1P", "A-2I", "A-3I", "A-4C"}), rest);
+}
+
 // An invoice's lines are all that key 0 finds for it: its account's code
 // in any letter case (a payment of A-2 typed under "c100").
 TEST_F(AgingServicesTest, AnInvoicesLinesAreItsAccountsWhateverTheCaseOfTheirCode) {
