@@ -15,6 +15,7 @@
 #include "posting_test_support.h"
 #include "qxabase/file_list.h"
 #include "qxabase/pick_account.h"
+#include "qxabase/unposted.h"
 #include "qxtest/transcript.h"
 
 namespace {
@@ -188,7 +189,8 @@ TEST_F(PostingServicesTest, RunsOfTheirOwnWalkBracketEachTransaction) {
 // run can wait for the user: a question of the run, the record-manager error
 // box, the box that tells the message texts are missing, the preview of a
 // report (the finance charges' is shown once the charges are committed), a
-// report's own error box, and the pick lists.
+// report's own error box, the list of work still to post, and the pick
+// lists.
 TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
   struct Case {
     const char* name;
@@ -222,6 +224,12 @@ TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
          info.destination = kDestTextFile;
          std::snprintf(info.filePath, sizeof info.filePath, "%s/no such folder/charges.txt", company_.c_str());
          EXPECT_EQ(0, ReportOpen(&info, "Charges")) << "the folder does not exist";
+       }},
+      {"the list of work still to post", "Enter",
+       [] {
+         CUnpostTransCount unposted(records::kFileGLHeaders);
+         unposted.AddUnpostTrans(DateMake(2025, 3, 20));
+         EXPECT_EQ(1, UnpostedListShow(&unposted, 0));
        }},
       {"a list of records", "Esc",
        [this] {
