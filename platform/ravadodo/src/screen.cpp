@@ -156,12 +156,6 @@ bool ScreenIsScripted() { return State().device->Scripted(); }
 
 bool ScreenIsClosed() { return State().device->Closed(); }
 
-namespace {
-void (*gWaitHook)() = nullptr;
-}  // namespace
-
-void KeySetWaitHook(void (*hook)()) { gWaitHook = hook; }
-
 KeyCode KeyRead() {
   rv::Ui& ui = State();
   if (!ui.pushed.empty()) {
@@ -176,7 +170,6 @@ KeyCode KeyRead() {
                    program_invocation_short_name, reason);
   }
   if (ui.closing) return kKeyClose;
-  if (gWaitHook != nullptr) gWaitHook();
   for (;;) {
     rv::Present();
     KeyCode k = ui.device->Read();
