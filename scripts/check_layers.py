@@ -45,15 +45,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".cc")
 # Circles known and not yet broken, each the sorted members of one strongly
 # connected part of the component graph (library:component) or of the
 # library graph (library).  Keep empty when there are none.
-KNOWN_CIRCLES: list[list[str]] = [
-    # A file set that cannot open shows the record-manager error box, which
-    # names the file by its set's paths and names.
-    ["base/qxabase:files", "base/qxabase:record_errors"],
-    # The screen library's shared state holds keys, cells and windows, whose
-    # parts keep their state in it.
-    ["platform/ravadodo:internal", "platform/ravadodo:keys", "platform/ravadodo:screen",
-     "platform/ravadodo:text", "platform/ravadodo:window"],
-]
+KNOWN_CIRCLES: list[list[str]] = []
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -49,11 +49,8 @@ struct WalkedLines {
 struct RunState {
   bool unitOpen = false;   // a posting unit is open
   bool unitOwned = false;  // ... and its record-manager transaction is ours to end
-  bool grouping = false;   // the run's units are committed in groups
-  // A group commit that failed while nobody could be told (before the user
-  // was waited for): the next service that begins or commits a unit answers
-  // it, or the command's end shows it.
-  int groupFailure = 0;
+  // Whether its units are committed in groups, and a group commit that
+  // failed before the user was waited for: RunGroup (posting_group.h).
   bool nextAsked = false;  // PostTranNext has answered true
   WalkedHeader walked;
   WalkedLines walkedLines;

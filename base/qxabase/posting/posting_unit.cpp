@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "../src/posting_group.h"
 #include "posting_internal.h"
 #include "qxabase/commands.h"
 #include "qxabase/messages.h"
 #include "qxabase/record_errors.h"
 #include "qxabase/posting.h"
-#include "ravadodo.h"
 
 namespace qxb::posting {
 
@@ -23,26 +23,14 @@ namespace {
 constexpr int kGroupUnits = 2000;
 constexpr int kGroupMillis = 300;
 
-// What a failure before the user is waited for leaves: the summary lines of
-// the lost units are gone, and the run learns of it at its next commit.
-void NoteGroupFailure(int status) {
-  RunState& r = Run();
-  r.summaryLines.clear();
-  if (r.groupFailure == 0) r.groupFailure = status;
-}
-
-// The screen library calls this before it waits for the user: what the run
-// has ended is committed first, so that neither a kill nor another program
-// waiting for the books meanwhile finds it uncommitted.
-void BeforeUserWaits() {
-  if (!Run().grouping) return;
-  if (const int status = BtrvGroupCommit(); status != kStatusOk) NoteGroupFailure(status);
-}
-
+// A group commit that failed before the user was waited for
+// (BeforeUserWaits): the run learns of it at its next commit, and the
+// summary lines of the lost units are gone with them.
 int TakeGroupFailure() {
-  RunState& r = Run();
-  const int status = r.groupFailure;
-  r.groupFailure = 0;
+  PostingGroup& g = RunGroup();
+  const int status = g.failure;
+  g.failure = 0;
+  if (status != kStatusOk) Run().summaryLines.clear();
   return status;
 }
 
@@ -103,7 +91,7 @@ void UnitAbandon() {
 
 int GroupCommit() {
   if (const int status = TakeGroupFailure()) return status;
-  if (!Run().grouping) return kStatusOk;
+  if (!RunGroup().on) return kStatusOk;
   const int status = BtrvGroupCommit();
   if (status != kStatusOk) Run().summaryLines.clear();
   return status;
@@ -111,10 +99,9 @@ int GroupCommit() {
 
 int GroupEnd() {
   UnitAbandon();
-  RunState& r = Run();
   int status = TakeGroupFailure();
-  if (r.grouping) {
-    r.grouping = false;
+  if (PostingGroup& g = RunGroup(); g.on) {
+    g.on = false;
     const int committed = BtrvGroupEnd();
     if (status == kStatusOk) status = committed;
   }
@@ -283,11 +270,9 @@ void EndRun() {
 
 void PostRunStart() {
   EndRun();
-  RunState& r = Run();
-  r.grouping = true;
+  qxb::RunGroup().on = true;
   // Grouping on always answers 0.
   (void)BtrvGroupBegin(kGroupUnits, kGroupMillis);
-  KeySetWaitHook(BeforeUserWaits);
 }
 
 bool PostTranNext() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/posting_group.h"
 #include "oemtext.h"
 #include "qxsys/print_problems.h"
 #include "ravadodo/dialogs.h"
@@ -132,6 +133,9 @@ class Viewer {
       status_ = anyLinks_ ? "Tab chooses a link, Enter follows it" : "";
       for (;;) {
         Draw();
+        // What a posting run has ended (the charges a report tells of) is
+        // on disk before the preview waits.
+        qxb::BeforeUserWaits();
         const KeyCode key = KeyRead();
         if (key == kKeyEsc || key == kKeyClose) break;
         Handle(key);

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../src/posting_group.h"
 #include "qxabase/commands.h"
 #include "qxabase/startup.h"
 #include "qxsys/print_problems.h"
@@ -47,6 +48,14 @@ struct ReportRun {
 };
 
 namespace {
+
+// A report that cannot be written, prepared or printed says so in an error
+// box; what a posting run has ended (the charges the report tells of) is on
+// disk before the box waits.
+void ReportErrorBox(const std::string& text) {
+  qxb::BeforeUserWaits();
+  MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+}
 
 using qxreport::Cell;
 using qxreport::Line;
@@ -407,7 +416,7 @@ bool TakeCommandOutput(TagRepInfo* info) {
   if (why != nullptr) {
     const std::string text = "The report \"" + Bounded(info->title, sizeof info->title) +
                              "\" cannot be written to the file\n" + path + "\n" + why;
-    MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+    ReportErrorBox(text);
     return false;
   }
   std::memcpy(info->filePath, landing.c_str(), landing.size() + 1);
@@ -481,7 +490,7 @@ int ReportOpen(TagRepInfo* info, const char* title) {
           if (!problem.empty()) {
             const std::string text = "The report \"" + Bounded(info->title, sizeof info->title) +
                                      "\" cannot be written to the file\n" + path + "\n" + problem + ".";
-            MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+            ReportErrorBox(text);
             CommandNotDone();
             return 0;
           }
@@ -556,7 +565,7 @@ int ReportClose(TagRepInfo* info) {
     const qxreport::Document& doc = run->doc;
     if (!run->problem.empty()) {
       const std::string text = "The report \"" + doc.title + "\" could not be prepared:\n" + run->problem + ".";
-      MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+      ReportErrorBox(text);
       CommandNotDone();
       return -1;
     }
@@ -571,7 +580,7 @@ int ReportClose(TagRepInfo* info) {
         if (!problem.empty()) {
           const std::string text = "The report \"" + doc.title + "\" could not be written to the file\n" + path +
                                    "\n" + problem + ".";
-          MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+          ReportErrorBox(text);
           CommandNotDone();
           return -1;
         }
@@ -583,7 +592,7 @@ int ReportClose(TagRepInfo* info) {
         if (!problem.empty()) {
           const std::string text =
               qxsys::PrintFailureText("The report \"" + doc.title + "\" could not be printed", problem);
-          MsgBoxShowStyle(0, text.c_str(), "Report", kMsgStyleError, 0);
+          ReportErrorBox(text);
           CommandNotDone();
           return -1;
         }

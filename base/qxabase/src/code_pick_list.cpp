@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "posting_group.h"
 #include "ravadodo.h"
 
 namespace qxb {
@@ -94,6 +95,8 @@ bool RunCodePickList(const CodePickList& list, BtrvHandle handle, const char* te
   if (text) start = list.startTextMax ? std::string(text, strnlen(text, list.startTextMax)) : std::string(text);
   while (!start.empty() && start.back() == ' ') start.pop_back();
   search.initialText = start.empty() ? nullptr : start.c_str();
+  // What a posting run has ended is on disk before the list waits.
+  qxb::BeforeUserWaits();
   if (SearchListRun(&search) != 0) return false;
   if (ReadAt(&f, search.chosen) != kStatusOk) return false;
   std::memcpy(record, f.record, list.recordLength);

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "posting_group.h"
 #include "ravadodo.h"
 
 namespace {
@@ -88,6 +89,8 @@ bool RunFileList(FileList& f, const char* title, const char* heading, const char
   std::string text = start ? start : "";
   while (!text.empty() && text.back() == ' ') text.pop_back();
   list.initialText = text.c_str();
+  // What a posting run has ended is on disk before the list waits.
+  qxb::BeforeUserWaits();
   const int result = SearchListRun(&list);
   f.lastKey = list.lastKey;
   return result == 0 && ReadAt(f, list.chosen) == kStatusOk;

@@ -1,9 +1,8 @@
-// File sets, file paths and table names, and the temporary record files.
+// File sets and the temporary record files.
 #include "qxabase/files.h"
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,75 +25,6 @@ namespace {
 
 constexpr int kMsgFileSetList = 1941;  // %1 the problem
 constexpr int kMsgTempFolder = 1943;   // %1 the folder
-
-// Files beyond the company's, by number: their names and folders.
-enum class Folder { kCompany, kBaseData, kDictionary };
-struct SystemFile {
-  int number;
-  const char* name;
-  Folder folder;
-};
-constexpr SystemFile kSystemFiles[] = {
-    {kFileBaseConvert, "QXAMAST.DB", Folder::kBaseData},
-    {kFileColumnDictionary, "WQXACCOL.DB", Folder::kDictionary},
-    {kFileFieldDictionary, "QXAFIELD.DB", Folder::kDictionary},
-    {96, "QXAFORM.DB", Folder::kBaseData},
-    {97, "QXAFFLD.DB", Folder::kBaseData},
-    {98, "QXAREP.DB", Folder::kBaseData},
-    {99, "QXARCOL.DB", Folder::kBaseData},
-    {100, "QXARFNT.DB", Folder::kBaseData},
-};
-
-const SystemFile* FindSystemFile(int number) {
-  for (const SystemFile& f : kSystemFiles)
-    if (f.number == number) return &f;
-  return nullptr;
-}
-
-std::string FolderOf(Folder folder) {
-  const SharedAppBlock* app = SharedAppBlockGet();
-  switch (folder) {
-    case Folder::kCompany: return app->companyPath;
-    case Folder::kBaseData: return qxb::BaseDataFolder();
-    case Folder::kDictionary: return app->dictFolder;
-  }
-  return "";
-}
-
-// The folder of the user's remembered report values for the company in
-// `company`: they are the user's, not the books', so they live in the
-// user's state folder, one folder per company (its name and a hash of its
-// path, so that two companies of one name stay apart).
-std::string RememberedValuesFolder(const std::string& company) {
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : company) hash = (hash ^ c) * 1099511628211ull;
-  std::string name = company.substr(company.find_last_of('/') + 1);
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
-  }
-  if (name.size() > 40) name.resize(40);
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(hash));
-  return qxsys::UserStateFolder() + "/remembered/" + (name.empty() || name[0] == '.' ? "company" : name) + suffix;
-}
-
-std::string PathOf(int fileNo) {
-  fileNo &= ~kFileModeMask;
-  if (fileNo == records::kFileReportMru) {
-    const std::string company = FolderOf(Folder::kCompany);
-    if (company.empty()) return "";
-    return qxb::JoinPath(RememberedValuesFolder(company), records::FindFile(fileNo)->name);
-  }
-  if (const records::FileDef* f = records::FindFile(fileNo)) {
-    const std::string folder = FolderOf(Folder::kCompany);
-    return folder.empty() ? std::string() : qxb::JoinPath(folder, f->name);
-  }
-  if (const SystemFile* f = FindSystemFile(fileNo)) {
-    const std::string folder = FolderOf(f->folder);
-    return folder.empty() ? std::string() : qxb::JoinPath(folder, f->name);
-  }
-  return "";
-}
 
 int OpenModeOf(int id) {
   switch (id & kFileModeMask) {
@@ -158,7 +88,7 @@ int CheckedListLength(const int* list) {
       return -1;
     }
     const int number = list[n] & ~kFileModeMask;
-    if (PathOf(number).empty()) {
+    if (qxb::PathOf(number).empty()) {
       RefuseList(std::string("file ") + std::to_string(number) +
                  (SharedAppBlockGet()->companyPath[0] ? " is not a file of the company"
                                                       : " cannot be opened: no company is open"));
@@ -302,7 +232,7 @@ int FileLayoutCheck(BtrvHandle handle, int fileNo) {
 int FileOpenByNumber(BtrvHandle* handle, int fileNo) {
   if (handle == nullptr) return kStatusInvalidOperation;
   *handle = 0;
-  const std::string path = PathOf(fileNo & ~kFileModeMask);
+  const std::string path = qxb::PathOf(fileNo & ~kFileModeMask);
   if (path.empty()) return kStatusFileNotFound;
   BtrvHandle h = 0;
   if (const int status = BtrvOpen(&h, path.c_str(), OpenModeOf(fileNo), 0); status != kStatusOk) return status;
@@ -321,38 +251,6 @@ std::string LayoutProblemText(int fileNo) {
   return p.fileNo == (fileNo & ~kFileModeMask) ? p.text : std::string();
 }
 }  // namespace qxb
-
-// --- Paths and names ---------------------------------------------------------------------
-
-const char* FilePathGet(int fileNo) {
-  static char ring[8][512];
-  static int next = 0;
-  char* out = ring[next];
-  next = (next + 1) % 8;
-  if (FilePathGet(fileNo, out, sizeof ring[0]) != 0) out[0] = '\0';
-  return out;
-}
-
-int FilePathGet(int fileNo, char* out, int size) {
-  if (out == nullptr || size <= 0) return -1;
-  out[0] = '\0';
-  const std::string path = PathOf(fileNo);
-  if (path.empty() || path.size() >= static_cast<std::size_t>(size)) return -1;
-  std::memcpy(out, path.c_str(), path.size() + 1);
-  return 0;
-}
-
-unsigned FileRecordLength(int fileNo) {
-  const records::FileDef* f = records::FindFile(fileNo & ~kFileModeMask);
-  return f ? f->recordLength : 0;
-}
-
-const char* FileTableName(int fileNo) {
-  fileNo &= ~kFileModeMask;
-  if (const records::FileDef* f = records::FindFile(fileNo)) return f->name;
-  if (const SystemFile* f = FindSystemFile(fileNo)) return f->name;
-  return "";
-}
 
 // --- Temporary record files ------------------------------------------------------------------
 

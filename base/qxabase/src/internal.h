@@ -61,6 +61,11 @@ std::string RecordErrorTextFor(int status, int operation, const std::string& fil
 // for an unknown name.
 bool TempFileKeys(const std::string& name, int* keyCount, std::vector<std::uint8_t>* segments);
 
+// The full path of file `fileNo` (mode bits ignored), "" when the number is
+// unknown or its folder not set (file_paths.cpp; FilePathGet gives it to
+// callers outside the library).
+std::string PathOf(int fileNo);
+
 // What FileLayoutCheck last found wrong with file `fileNo`'s layout (a line
 // for its error box), or "" (files.cpp).
 std::string LayoutProblemText(int fileNo);

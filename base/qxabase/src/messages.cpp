@@ -12,6 +12,7 @@
 
 #include "btrvc.h"
 #include "internal.h"
+#include "posting_group.h"
 #include "oemtext.h"
 #include "qxabase/app_block.h"
 #include "ravadodo.h"
@@ -47,6 +48,7 @@ void ReportStoreProblem(const std::string& text) {
   static bool reported = false;
   if (reported) return;
   reported = true;
+  qxb::BeforeUserWaits();
   MsgBoxShowStyle(0, oem::FromUtf8(text).c_str(), nullptr, kMsgStyleError, 0);
 }
 

@@ -10,7 +10,7 @@
 #include "internal.h"
 #include "qxabase/app_block.h"
 #include "qxabase/commands.h"
-#include "qxabase/files.h"
+#include "qxabase/file_paths.h"
 #include "records/amounts.h"
 #include "records/dictionary.h"
 

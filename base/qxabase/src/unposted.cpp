@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal.h"
+#include "posting_group.h"
 #include "qxabase/messages.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
@@ -55,6 +56,8 @@ int UnpostedListShowList(const std::vector<const CUnpostTransCount*>& counters) 
   if (listed == 0) return 0;
   std::string caption = TextGet(kTextListCaption);
   if (caption.empty()) caption = "Unposted Transactions";
+  // What a posting run has ended is on disk before the list waits.
+  qxb::BeforeUserWaits();
   MsgBoxAsk(text.c_str(), caption.c_str(), " Ok ", 1);
   return listed;
 }

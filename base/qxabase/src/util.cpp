@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "internal.h"
+#include "posting_group.h"
 #include "qxabase/app_block.h"
 #include "qxabase/messages.h"
 #include "ravadodo.h"
@@ -41,6 +42,8 @@ int ShowBox(const std::string& text, int captionKind, const char* buttons, int d
   if (number != 0) TranscriptNote("message number", std::to_string(number).c_str());
   char caption[81];
   GetCaption(caption, captionKind);
+  // What a posting run has ended is on disk before the box waits.
+  BeforeUserWaits();
   return MsgBoxAsk(text.c_str(), caption, buttons ? buttons : " Ok ", defaultButton);
 }
 

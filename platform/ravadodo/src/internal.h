@@ -1,5 +1,10 @@
 // Internal state of the screen library: the cell screen, the devices, the
 // window stack and the hooks the parts use to talk to each other.
+//
+// Every part keeps its state here, so this names no part above the keys: a
+// cell's look and a window's block are declared, not included, and the main
+// window's block is the menus' own (menus.cpp).  The parts include this and
+// one another's headers; none of them is included back.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +17,10 @@
 
 #include "oemtext.h"
 #include "ravadodo/keys.h"
-#include "ravadodo/screen.h"
-#include "ravadodo/window.h"
 
-struct Form;  // ravadodo/forms.h
+struct Form;    // ravadodo/forms.h
+struct Window;  // ravadodo/window.h
+enum class CellAttr : std::uint8_t;  // ravadodo/screen.h
 
 namespace rv {
 
@@ -30,7 +35,7 @@ inline constexpr int kScreenColumns = 80;
 
 struct Cell {
   unsigned char ch = ' ';
-  CellAttr attr = CellAttr::kDesktop;
+  CellAttr attr{};  // CellAttr::kDesktop, the first
   bool operator==(const Cell&) const = default;
 };
 
@@ -191,7 +196,6 @@ struct Ui {
   std::string title = "Quarlex Accounting";
   std::string statusText;
   bool inputEnabled = true;
-  Window mainWindow{};
   // Hooks of other parts, drawn during composition.
   void (*drawMainWindow)(CellGrid&) = nullptr;
   // Text on the screen's last row over everything (a legend that did not fit).
@@ -225,7 +229,9 @@ bool FormHandlesWindowRow(Form* form, int row, const char* text);
 bool FormSetFieldPrompt(Form* form, int field, const char* prompt);
 void FormDetachWindow(Form* form, Window* window);
 
-// Menus/toolbar state reset (menus.cpp), forms reset (forms.cpp).
+// Windows dropped, their blocks told (window.cpp); menus/toolbar state reset
+// (menus.cpp), forms reset (forms.cpp).
+void ResetWindows();
 void ResetMenus();
 void ResetData();
 

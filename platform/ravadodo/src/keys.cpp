@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "internal.h"
+#include "oemtext.h"
 #include "ravadodo/keys.h"
 
 namespace {

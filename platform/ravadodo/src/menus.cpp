@@ -654,11 +654,20 @@ int ToolbarPostCommand(const Toolbar*, int command, Window*) {
 
 // --- Main window -----------------------------------------------------------------------
 
+namespace {
+// The main window's block, which AppGetMainWindow hands out while the main
+// window is there.
+Window& MainWindow() {
+  static Window main{};
+  return main;
+}
+}  // namespace
+
 int AppCreateMainWindow() {
   rv::Ui& ui = rv::State();
   ui.mainCreated = true;
   if (!ui.drawMainWindow) ui.drawMainWindow = rv::DrawMain;
-  std::snprintf(ui.mainWindow.title, sizeof ui.mainWindow.title, "%s", ui.title.c_str());
+  std::snprintf(MainWindow().title, sizeof MainWindow().title, "%s", ui.title.c_str());
   rv::Present();
   return 1;
 }
@@ -671,7 +680,7 @@ void AppDestroyMainWindow() {
 
 Window* AppGetMainWindow() {
   rv::Ui& ui = rv::State();
-  return ui.mainCreated ? &ui.mainWindow : nullptr;
+  return ui.mainCreated ? &MainWindow() : nullptr;
 }
 
 Window* AppGetActiveWindow() {
@@ -682,7 +691,7 @@ Window* AppGetActiveWindow() {
 void AppSetTitle(const char* title) {
   rv::Ui& ui = rv::State();
   ui.title = title ? title : "";
-  std::snprintf(ui.mainWindow.title, sizeof ui.mainWindow.title, "%s", ui.title.c_str());
+  std::snprintf(MainWindow().title, sizeof MainWindow().title, "%s", ui.title.c_str());
 }
 
 const char* AppGetCaption() { return rv::State().title.c_str(); }

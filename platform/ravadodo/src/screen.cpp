@@ -10,9 +10,11 @@
 #include "ravadodo/keys.h"
 #include "ravadodo/screen.h"
 #include "ravadodo/text.h"
-#include "ravadodo/window.h"
 
 namespace rv {
+
+// internal.h cannot name the first look: a cell made there starts as the zero one.
+static_assert(CellAttr{} == CellAttr::kDesktop, "a new cell shows the desktop");
 
 void CellGrid::Resize(int r, int c, Cell fill) {
   rows = std::max(r, 0);
@@ -154,12 +156,6 @@ bool ScreenIsScripted() { return State().device->Scripted(); }
 
 bool ScreenIsClosed() { return State().device->Closed(); }
 
-namespace {
-void (*gWaitHook)() = nullptr;
-}  // namespace
-
-void KeySetWaitHook(void (*hook)()) { gWaitHook = hook; }
-
 KeyCode KeyRead() {
   rv::Ui& ui = State();
   if (!ui.pushed.empty()) {
@@ -174,7 +170,6 @@ KeyCode KeyRead() {
                    program_invocation_short_name, reason);
   }
   if (ui.closing) return kKeyClose;
-  if (gWaitHook != nullptr) gWaitHook();
   for (;;) {
     rv::Present();
     KeyCode k = ui.device->Read();
@@ -286,11 +281,7 @@ void TranscriptScreen(const char* heading) {
 
 void ScreenResetForTest(const std::string& keys, const char* transcriptPath) {
   rv::Ui& ui = State();
-  for (WindowImpl* w : ui.windows) {
-    if (w->owner) w->owner->impl = nullptr;
-    delete w;
-  }
-  ui.windows.clear();
+  rv::ResetWindows();
   rv::ResetMenus();
   rv::ResetData();
   if (ui.device) ui.device->Shutdown();

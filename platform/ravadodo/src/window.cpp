@@ -129,6 +129,15 @@ void ClosePopup(Window* block) {
   if (block && block->impl) Destroy(block->impl);
 }
 
+void ResetWindows() {
+  Ui& ui = State();
+  for (WindowImpl* w : ui.windows) {
+    if (w->owner) w->owner->impl = nullptr;
+    delete w;
+  }
+  ui.windows.clear();
+}
+
 void RelayoutWindows() {
   Ui& ui = State();
   const int screenRows = ui.screen.rows, screenCols = ui.screen.cols;

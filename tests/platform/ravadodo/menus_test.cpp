@@ -1,6 +1,8 @@
 // Menu bar, drop-down menus, toolbar and the main window's event wait.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal.h"
@@ -125,18 +127,40 @@ void NoteLooks() {
   gExitLooks.push_back(rv::State().screen.At(6, 5).attr);
 }
 
+// The script device, noting the looks each time a key is waited for.
+class NotingDevice : public rv::Device {
+ public:
+  explicit NotingDevice(std::unique_ptr<rv::Device> device) : device_(std::move(device)) {}
+  bool Scripted() const override { return device_->Scripted(); }
+  bool Closed() const override { return device_->Closed(); }
+  const char* NoKeysReason() const override { return device_->NoKeysReason(); }
+  void Size(int* rows, int* cols) override { device_->Size(rows, cols); }
+  void Present(const rv::Frame& frame) override { device_->Present(frame); }
+  KeyCode Read() override {
+    NoteLooks();
+    return device_->Read();
+  }
+  KeyCode Poll() override { return device_->Poll(); }
+  bool Resized() override { return device_->Resized(); }
+  void Shutdown() override { device_->Shutdown(); }
+  void Transcript(const std::string& text) override { device_->Transcript(text); }
+  bool Transcribes() const override { return device_->Transcribes(); }
+
+ private:
+  std::unique_ptr<rv::Device> device_;
+};
+
 TEST_F(MenuTest, EntriesThatDoNothingAreDimmedPassedOverAndKeepTheirLetter) {
   Start(R"(Alt+F Down Enter Alt+F "e" Alt+F "n" Alt+F End Enter)");
   Build();
   MenuSetDimmedTest(ExpressAndConsolidateDoNothing);
   gExpressLooks.clear();
   gExitLooks.clear();
-  KeySetWaitHook(NoteLooks);
+  rv::State().device = std::make_unique<NotingDevice>(std::move(rv::State().device));
   EXPECT_EQ(118, Next()) << "Down from Open passes over both to EXit";
   EXPECT_EQ(111, Next()) << "the letter still reaches a dimmed entry";
   EXPECT_EQ(117, Next());
   EXPECT_EQ(118, Next()) << "End stops on the last entry the cursor may reach";
-  KeySetWaitHook(nullptr);
   MenuSetDimmedTest(nullptr);
   const auto drawn = [](const std::vector<CellAttr>& looks, CellAttr look) {
     return std::find(looks.begin(), looks.end(), look) != looks.end();

@@ -21,9 +21,10 @@
 // Groups.  A run's units are committed to disk in groups (the record
 // manager's grouped commits): a group is committed once it holds 2000 units
 // or has been open 300 ms, and always when the run ends (PostSummary, a
-// stop, CommandFinish, PostingLeave), before the screen waits for the user
-// (every message box, question or form: the services hook the screen
-// library's key wait), and so before a detour or another program starts.  A
+// stop, CommandFinish, PostingLeave), before the user is waited for (every
+// message box, question and error box, a report's preview and the lists of
+// this library commit it first; a posting's own screen waits only while
+// nothing is pending), and so before a detour or another program starts.  A
 // crash or a kill takes back at most the last group, whole; a rerun posts
 // it, once.  A group commit that fails is answered by the next service that
 // commits (operation 20, result stop), or shown when the run ends, and the

@@ -1,8 +1,10 @@
 // The record-manager error box: what a status means, the operation and the
 // file it failed on, told to the user; and the check that a record's amounts
 // are ones the system can hold.  Showing the box marks the command running
-// as not done (commands.h), and names the file by the file set (files.h), so
-// this sits above both and above the message boxes (messages.h).
+// as not done (commands.h), and names the file by its path and table name
+// (file_paths.h), so this sits above both and above the message boxes
+// (messages.h), and below the file sets (files.h), which show it when a file
+// cannot open.
 #pragma once
 
 #include <string>

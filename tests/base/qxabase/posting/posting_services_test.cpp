@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "posting_test_support.h"
+#include "qxabase/file_list.h"
+#include "qxabase/pick_account.h"
+#include "qxabase/unposted.h"
 #include "qxtest/transcript.h"
 
 namespace {
@@ -181,18 +185,84 @@ TEST_F(PostingServicesTest, RunsOfTheirOwnWalkBracketEachTransaction) {
 }
 
 // A run's units reach the disk in groups: before the user is waited for,
-// at the summary, and at the end of the command at the latest.
+// at the summary, and at the end of the command at the latest.  Each way a
+// run can wait for the user: a question of the run, the record-manager error
+// box, the box that tells the message texts are missing, the preview of a
+// report (the finance charges' is shown once the charges are committed), a
+// report's own error box, the list of work still to post, and the pick
+// lists.
 TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
-  Open();
-  TagPostWork work{};
-  PostRunStart();
-  ChangeReference("1001", "kept");
-  ASSERT_EQ(0, PostUnitCommit(&work));
-  EXPECT_TRUE(ReferenceOnDisk("1001", "Cash sale")) << "a unit alone is not committed yet";
-  Start("Enter");
-  MsgShowArgs(1349, 0x100, kButtonsStopSkip, 1, "GJ", "1002", 0);
-  EXPECT_TRUE(ReferenceOnDisk("1001", "kept")) << "committed before the question waited";
-  CommandFinish();
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::function<void()> wait;
+  } cases[] = {
+      {"a question", "Enter",
+       [] { MsgShowArgs(1349, 0x100, kButtonsStopSkip, 1, "GJ", "1002", 0); }},
+      {"the record-manager error box", "Enter",
+       [] { MsgRecordErrorPost(kButtonsStopOnly, 1, kStatusConflict, kOpUpdate, 27, 0); }},
+      {"the box that tells the message texts are missing", "Enter",
+       [this] {
+         SharedAppBlock* app = SharedAppBlockGet();
+         const std::string kept = app->baseDataFolder;
+         AppBlockTextSet(app->baseDataFolder, kFolderFieldSize, (dir_ + "/no base data").c_str());
+         char text[80];
+         EXPECT_EQ(-1, TextLoad(42, sizeof text, text)) << "no text without the store";
+         AppBlockTextSet(app->baseDataFolder, kFolderFieldSize, kept.c_str());
+       }},
+      {"a report's preview", "Esc",
+       [] {
+         TagRepInfo info{};
+         ASSERT_EQ(1, ReportOpen(&info, "Charges"));
+         ReportWriteText(&info, "a charge", 0, 1);
+         EXPECT_EQ(0, ReportClose(&info));
+       }},
+      {"a report's error box", "Enter",
+       [this] {
+         TagRepInfo info{};
+         info.destinationGiven = 1;
+         info.destination = kDestTextFile;
+         std::snprintf(info.filePath, sizeof info.filePath, "%s/no such folder/charges.txt", company_.c_str());
+         EXPECT_EQ(0, ReportOpen(&info, "Charges")) << "the folder does not exist";
+       }},
+      {"the list of work still to post", "Enter",
+       [] {
+         CUnpostTransCount unposted(records::kFileGLHeaders);
+         unposted.AddUnpostTrans(DateMake(2025, 3, 20));
+         EXPECT_EQ(1, UnpostedListShow(&unposted, 0));
+       }},
+      {"a list of records", "Esc",
+       [this] {
+         TagGLHeader h{};
+         FileList list;
+         list.handle = H(27);
+         list.record = &h;
+         list.length = sizeof h;
+         list.line = [](const void* record) { return std::string(records::Trimmed(static_cast<const TagGLHeader*>(record)->reference));
+         };
+         EXPECT_FALSE(RunFileList(list, "Headers", "Reference", nullptr));
+       }},
+      {"a list of codes", "Esc",
+       [this] {
+         GLAccount account{};
+         EXPECT_EQ(0, PickCode1050(nullptr, 0, H(1), &account, 4, 9, 13, 60));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
+    Open();
+    TagPostWork work{};
+    PostRunStart();
+    ChangeReference("1001", "kept");
+    ASSERT_EQ(0, PostUnitCommit(&work));
+    EXPECT_TRUE(ReferenceOnDisk("1001", "Cash sale")) << "a unit alone is not committed yet";
+    Start(c.keys);
+    c.wait();
+    EXPECT_TRUE(ReferenceOnDisk("1001", "kept")) << "committed before the user was waited for";
+    CommandFinish();
+    FileSetClose(&files_);
+  }
 }
 
 TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) {
