@@ -10,9 +10,10 @@
 #
 # A program folder holds qxa15, qxload, qxdump and qxsample (an installed
 # `program` folder, or a build's folder with shell/ and tools/ beneath it).
-# The companies are the sample company of 03/15/25 (made by A's qxsample)
-# and each fixture given, loaded by A's qxload, today 03/15/25 unless
-# `:YYYY-MM-DD` follows its name.  bench/posting/posting_fixtures.sh writes
+# The companies are the sample company of 03/15/25 and each fixture given,
+# today 03/15/25 unless `:YYYY-MM-DD` follows its name, each written by the
+# build's own qxsample or qxload (so each posts over the records as its own
+# version stores them).  bench/posting/posting_fixtures.sh writes
 # generated fixtures of every posting.  Prints one line per company and
 # posting; exits 1 when any dump or transcript differs (the differing files
 # are left in the work folder, named on the last line), else 0.
@@ -31,21 +32,26 @@ find_program() {  # find_program <folder> <name>
 a=$1 b=$2
 shift 2
 work=$(mktemp -d /tmp/compare-postings-XXXXXX)
-sample=$(find_program "$a" qxsample)
-load=$(find_program "$a" qxload)
 
-# The companies: name, folder made once, today.
-companies=()
-"$sample" --date 2025-03-15 "$work/sample.company" >/dev/null || { echo "qxsample failed"; exit 2; }
-companies+=("sample|$work/sample.company|2025-03-15")
+# The companies: name, fixture (none: the sample company), today.  Each
+# build writes them with its own sample writer and loader, so that each
+# posts over the records as its own version stores them.
+companies=("sample||2025-03-15")
 for spec in "$@"; do
   fixture=${spec%%:*}
   today=2025-03-15
   [ "$fixture" != "$spec" ] && today=${spec#*:}
-  name=$(basename "$fixture" .json)
-  "$load" "$fixture" "$work/$name.company" || { echo "qxload $fixture failed"; exit 2; }
-  companies+=("$name|$work/$name.company|$today")
+  companies+=("$(basename "$fixture" .json)|$fixture|$today")
 done
+
+# make_company <program folder> <fixture, or none for the sample> <folder>
+make_company() {
+  if [ -z "$2" ]; then
+    "$(find_program "$1" qxsample)" --date 2025-03-15 "$3" >/dev/null || { echo "qxsample failed"; exit 2; }
+  else
+    "$(find_program "$1" qxload)" "$2" "$3" || { echo "qxload $2 failed"; exit 2; }
+  fi
+}
 
 # The keys of each posting: F10 posts, Enter acknowledges the summary (and
 # any message before it), Esc leaves the finance charges' report preview.
@@ -56,14 +62,14 @@ keys_of() {
   esac
 }
 
-# run_chain <program folder> <company folder> <today> <out folder>
+# run_chain <program folder> <fixture, or none> <today> <out folder>
 run_chain() {
   local qxa qxdump out=$4
   local company=$out/company
   qxa=$(find_program "$1" qxa15)
   qxdump=$(find_program "$1" qxdump)
   mkdir -p "$out"
-  cp -r "$2" "$company"
+  make_company "$1" "$2" "$company"
   for command in 321 322 324 325 326 327 328 364 320; do
     keys_of $command >"$out/keys"
     QX_TODAY=$3 QX_KEYS="$out/keys" QX_TRANSCRIPT="$out/$command.transcript" XDG_CONFIG_HOME="$out/config" \
@@ -76,9 +82,9 @@ run_chain() {
 
 different=0
 for entry in "${companies[@]}"; do
-  IFS='|' read -r name folder today <<<"$entry"
-  run_chain "$a" "$folder" "$today" "$work/$name/a"
-  run_chain "$b" "$folder" "$today" "$work/$name/b"
+  IFS='|' read -r name fixture today <<<"$entry"
+  run_chain "$a" "$fixture" "$today" "$work/$name/a"
+  run_chain "$b" "$fixture" "$today" "$work/$name/b"
   for command in 321 322 324 325 326 327 328 364 320; do
     verdict=same
     for part in json transcript out; do
