@@ -110,6 +110,16 @@ class PostingServicesTest : public posttest::PostingTest {
     ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(27), nullptr, &h));
   }
   static std::string Number(const TagGLHeader& h) { return Trimmed(h.transactionNumber); }
+  // The ledger fixture open, a posting run started and one unit of it ended
+  // (GJ 1001's reference changed to `text`), its group not yet committed.
+  void RunWithOneUnitEnded(const char* text) {
+    LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
+    Open();
+    TagPostWork work{};
+    PostRunStart();
+    ChangeReference("1001", text);
+    ASSERT_EQ(0, PostUnitCommit(&work));
+  }
 
   // ledger.json with the records of fixtures/ledger_refusals.json added.
   static fixture::Json LedgerWithRefusals() {
@@ -250,12 +260,7 @@ TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
-    Open();
-    TagPostWork work{};
-    PostRunStart();
-    ChangeReference("1001", "kept");
-    ASSERT_EQ(0, PostUnitCommit(&work));
+    RunWithOneUnitEnded("kept");
     EXPECT_TRUE(ReferenceOnDisk("1001", "Cash sale")) << "a unit alone is not committed yet";
     Start(c.keys);
     c.wait();
@@ -283,12 +288,8 @@ TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
-    Open();
+    RunWithOneUnitEnded("lost");
     TagPostWork work{};
-    PostRunStart();
-    ChangeReference("1001", "lost");
-    ASSERT_EQ(0, PostUnitCommit(&work));
     ASSERT_EQ(0, BtrvTestSwitch(c.switches));
     Start("Enter Enter");
     MsgShowArgs(1349, 0x100, kButtonsStopSkip, 1, "GJ", "1002", 0);
