@@ -59,6 +59,14 @@ class CashJournalTest : public LedgerJournalTest {
 
   std::vector<CashHeader> Headers() { return Records<CashHeader>(records::kFileCashHeaders); }
 
+  // The books without cash transactions, and the customers file on a handle
+  // of the test's own, walked to its first record (C100) with `key`.
+  void CustomersWalkedToTheFirst(BtrvHandle* customers, char* key, records::CustVendRecord* party) {
+    LoadBooks("");
+    ASSERT_EQ(BtrvOpen(customers, FilePathGet(records::kFileCustomers), kOpenNormal, 0), kStatusOk);
+    ASSERT_EQ(BtrvGetOp(kOpGetFirst, *customers, key, party, sizeof *party), kStatusOk);
+  }
+
   // The numbers of the stamped headers (the journal prints numbers without
   // their journal codes; those of a fixture are unique).
   std::multiset<std::string> Stamped() {
@@ -465,12 +473,10 @@ TEST_F(CashJournalTest, ACheckIsToBePrintedUntilItsCheckIsPrinted) {
 }
 
 TEST_F(CashJournalTest, ThePartysOwnAccountIsFoundAndTheCallersPlaceKept) {
-  LoadBooks("");
   BtrvHandle customers = 0;
-  ASSERT_EQ(BtrvOpen(&customers, FilePathGet(records::kFileCustomers), kOpenNormal, 0), kStatusOk);
   char key[255] = {};
   records::CustVendRecord party{};
-  ASSERT_EQ(BtrvGetOp(kOpGetFirst, customers, key, &party, sizeof party), kStatusOk);
+  ASSERT_NO_FATAL_FAILURE(CustomersWalkedToTheFirst(&customers, key, &party));
   struct Case {
     const char* code;
     int found;
@@ -493,12 +499,10 @@ TEST_F(CashJournalTest, ThePartysOwnAccountIsFoundAndTheCallersPlaceKept) {
 // so, no account is given, and the walk goes on from its own record rather
 // than from the party read in its place.
 TEST_F(CashJournalTest, ALookUpThatCannotKeepTheWalksPlaceReadsNothing) {
-  LoadBooks("");
   BtrvHandle customers = 0;
-  ASSERT_EQ(BtrvOpen(&customers, FilePathGet(records::kFileCustomers), kOpenNormal, 0), kStatusOk);
   char key[255] = {};
   records::CustVendRecord party{};
-  ASSERT_EQ(BtrvGetOp(kOpGetFirst, customers, key, &party, sizeof party), kStatusOk);  // C100
+  ASSERT_NO_FATAL_FAILURE(CustomersWalkedToTheFirst(&customers, key, &party));
   CashHeader h{};
   h.distribution = 'R';
   records::SetText(h.paidToCode, "C200");

@@ -260,7 +260,7 @@ TEST_F(PostingServicesTest, WhatARunPostedIsOnDiskBeforeTheUserIsAsked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunWithOneUnitEnded("kept");
+    ASSERT_NO_FATAL_FAILURE(RunWithOneUnitEnded("kept"));
     EXPECT_TRUE(ReferenceOnDisk("1001", "Cash sale")) << "a unit alone is not committed yet";
     Start(c.keys);
     c.wait();
@@ -288,7 +288,7 @@ TEST_F(PostingServicesTest, AFailedGroupCommitIsToldAndNothingOfTheGroupIsKept) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunWithOneUnitEnded("lost");
+    ASSERT_NO_FATAL_FAILURE(RunWithOneUnitEnded("lost"));
     TagPostWork work{};
     ASSERT_EQ(0, BtrvTestSwitch(c.switches));
     Start("Enter Enter");
