@@ -402,7 +402,7 @@ constexpr FileDef kFiles[] = {
      &kTranSequenceLayout, {}},
     {kFileGLLines, "gl_lines", LengthOf<GLLine>(), false, kGLLineKeys, &kGLLineLayout, {}},
     {kFileGLHeaders, "gl_headers", LengthOf<TagGLHeader>(), false, kGLHeaderKeys,
-     &kGLHeaderLayout, {}},
+     &kGLHeaderLayout, {}, 1},
     // Variable length: each settings record has its own length; the longest is "0Company".
     {kFileSettings, "settings", LengthOf<CompanyRecord>(), true, kSettingsKeys, nullptr,
      kSettingsVariants},
@@ -573,6 +573,7 @@ std::vector<std::uint8_t> CreateSpecification(const FileDef& file) {
   spec[4] = static_cast<std::uint8_t>(file.keys.size());
   spec[5] = kFormatVersionCurrent;
   Put16(&spec[10], file.variableLength ? kFileFlagVariableLength : 0);
+  spec[kFileSpecStorageKey] = static_cast<std::uint8_t>(file.storageKey + 1);
   std::uint8_t* p = spec.data() + kFileSpecSize;
   for (const KeyDef& key : file.keys) {
     for (std::size_t i = 0; i < key.segmentCount; ++i, p += kKeySegmentSize) {

@@ -142,9 +142,14 @@ enum KeyType : std::uint8_t {
 //   u16 record length at 0, u16 page size at 2, u8 number of keys at 4,
 //   u8 file-format version at 5 (0 = current, kFormatVersionCurrent),
 //   u32 record count at 6 (filled by BtrvStat), u16 file flags at 10,
-//   4 reserved bytes.  BtrvStat fills the same 16 bytes followed by the key
+//   u8 at 12: the key whose order the records are stored in, plus one (0:
+//   the order they were inserted in; kFileSpecStorageKey), 3 reserved bytes.  BtrvStat fills the same 16 bytes followed by the key
 //   segments.
 constexpr std::size_t kFileSpecSize = 16;
+// Where a file specification names the key its records are stored in the
+// order of: a walk along that key reads and writes neighbouring records.
+// Any key but a null key may be named; the stored order changes no answer.
+constexpr std::size_t kFileSpecStorageKey = 12;
 constexpr std::uint8_t kFormatVersionCurrent = 0x70;  // 112
 enum FileFlag : std::uint16_t {
   kFileFlagVariableLength = 0x0001,  // records may be shorter or longer than the record length

@@ -53,6 +53,7 @@ constexpr const char* kDatabaseName = kRecordDatabaseName;
 // a database that was never stamped, has the layout of version 1.
 constexpr const char* kMigrations[] = {
     "",  // 0 -> 1: only the stamp
+    "",  // 1 -> 2: only the stamp (a version-1 file is stored in inserting order, which version 2 reads as it is)
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 constexpr int kBusyMillis = 5000;
@@ -245,10 +246,14 @@ struct Table {
   // files of more than 64 keys always write every key column): a key column
   // left alone leaves its index alone.  `updates` checks that the record is
   // still as the handle read it; `knownUpdates` serve when that is certain.
-  std::unordered_map<std::uint64_t, sqlite3_stmt*> updates;
-  std::unordered_map<std::uint64_t, sqlite3_stmt*> knownUpdates;
+  // Each by whether it finds the row by its rowid as well ([1], a file
+  // stored by a key, Handle::row) or by its position alone ([0]).
+  std::unordered_map<std::uint64_t, sqlite3_stmt*> updates[2];
+  std::unordered_map<std::uint64_t, sqlite3_stmt*> knownUpdates[2];
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* byPosition = nullptr;
+  // A file stored in the order of a key: the last row of a slot (BindStoredRow).
+  sqlite3_stmt* slotLast = nullptr;
   std::vector<sqlite3_stmt*> keyAt;
   // Scratch for the encoded keys of a write.
   std::vector<std::string> encoded;
@@ -265,10 +270,13 @@ struct Table {
       for (auto& stmts : kinds)
         for (sqlite3_stmt* st : stmts) sqlite3_finalize(st);
     Finalize(insert);
-    for (auto& [mask, st] : updates) Finalize(st);
-    for (auto& [mask, st] : knownUpdates) Finalize(st);
+    for (auto& byRow : updates)
+      for (auto& [mask, st] : byRow) Finalize(st);
+    for (auto& byRow : knownUpdates)
+      for (auto& [mask, st] : byRow) Finalize(st);
     Finalize(remove);
     Finalize(byPosition);
+    Finalize(slotLast);
     for (auto& st : keyAt) Finalize(st);
   }
 };
@@ -394,6 +402,10 @@ struct Handle {
   // a walk: its updates may be kept back although its statement is live.
   bool lookedUp = false;
   std::int64_t position = 0;
+  // The current record's rowid in a file stored in the order of a key, as
+  // the statement that read or wrote it found it (an update then finds the
+  // row without the position's index); -1 when not known.
+  std::int64_t row = -1;
   std::string image;        // the current record as this handle read or wrote it
   // The write transaction (Database::serial) and the file's change count
   // (Table::changes) when `image` was read or written inside a write
@@ -810,6 +822,28 @@ int FindFile(Database& d, const std::string& folded, CatalogEntry& out) {
   return StatusOf(rc, kStatusFileInUse);
 }
 
+// The key whose order a file's table stores its records in: the table's
+// rowid is then the column "by_k<n>" (TableSql).  -1 when the rowid is the
+// position, -2 when the rowid's name is none of ours.
+int StorageKeyOf(sqlite3* db, const std::string& table) {
+  sqlite3_stmt* st = Prepare(db, "SELECT name FROM pragma_table_info(?1) WHERE pk = 1");
+  if (st == nullptr) return -2;
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  int key = -2;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string_view name = text != nullptr ? text : "";
+    if (name == "pos") {
+      key = -1;
+    } else if (name.size() > 4 && name.size() < 8 && name.substr(0, 4) == "by_k" &&
+               name.find_first_not_of("0123456789", 4) == std::string_view::npos) {
+      key = std::atoi(text + 4);
+    }
+  }
+  sqlite3_finalize(st);
+  return key;
+}
+
 int LoadTable(Database& d, const std::string& folded, Table*& out) {
   CatalogEntry entry;
   if (int st = FindFile(d, folded, entry)) return st;
@@ -858,9 +892,24 @@ int LoadTable(Database& d, const std::string& folded, Table*& out) {
     cols += ", " + KeyColumn(static_cast<int>(k));
     params += ", ?" + std::to_string(k + 2);
   }
-  t->insert = Prepare(d.db, "INSERT INTO " + t->sqlName + "(image" + cols + ") VALUES(?1" + params + ")");
+  const int storage = StorageKeyOf(d.db, t->sqlName);
+  if (storage < -1 || storage >= static_cast<int>(keys)) return kStatusNotARecordFile;
+  t->layout.storageKey = storage;
+  if (storage < 0) {
+    t->insert = Prepare(d.db, "INSERT INTO " + t->sqlName + "(image" + cols + ") VALUES(?1" + params + ")");
+  } else {
+    // The rowid is chosen by the stored key (BindStoredRow); the position is the
+    // next after the highest, as SQLite chooses a rowid.
+    const std::string rowid = StoredRowid(storage);
+    t->insert = Prepare(d.db, "INSERT INTO " + t->sqlName + "(image" + cols + ", " + rowid + ", pos) VALUES(?1" +
+                                  params + ", ?" + std::to_string(keys + 2) + ", (SELECT ifnull(max(pos), 0) + 1 FROM " +
+                                  t->sqlName + ")) RETURNING pos");
+    t->slotLast = Prepare(d.db, "SELECT max(" + rowid + ") FROM " + t->sqlName + " WHERE " + rowid + " >= ?1 AND " +
+                                    rowid + " < ?2");
+    if (!t->slotLast) return kStatusNotARecordFile;
+  }
   t->remove = Prepare(d.db, "DELETE FROM " + t->sqlName + " WHERE pos = ?1 AND image = ?2");
-  t->byPosition = Prepare(d.db, "SELECT image FROM " + t->sqlName + " WHERE pos = ?1");
+  t->byPosition = Prepare(d.db, "SELECT image, rowid FROM " + t->sqlName + " WHERE pos = ?1");
   if (!t->insert || !t->remove || !t->byPosition) return kStatusNotARecordFile;
   t->keyAt.assign(keys, nullptr);
   t->keyChanges.assign(keys, 0);
@@ -898,9 +947,14 @@ std::string CursorSql(const Table& t, int keyNumber, const SupIndex* sup, Cursor
     k = "f." + KeyColumn(keyNumber);
     p = "f.pos";
   }
-  const std::string head = "SELECT " + p + ", f.image, " + k + " FROM " + from + " WHERE ";
-  const std::string up = " ORDER BY " + k + ", " + p;
-  const std::string down = " ORDER BY " + k + " DESC, " + p + " DESC";
+  const std::string head = "SELECT " + p + ", f.image, " + k + ", f.rowid FROM " + from + " WHERE ";
+  // A unique key of a file stored in the order of a key is indexed on
+  // itself alone (TableSql): no two of the records a walk reads share its
+  // value, so the key orders them by itself.
+  const bool keyAlone = sup == nullptr && t.layout.storageKey >= 0 &&
+                        !t.layout.keys[static_cast<std::size_t>(keyNumber)].duplicates;
+  const std::string up = " ORDER BY " + k + (keyAlone ? "" : ", " + p);
+  const std::string down = " ORDER BY " + k + " DESC" + (keyAlone ? "" : ", " + p + " DESC");
   switch (kind) {
     case kFirst: return head + k + " IS NOT NULL" + up;
     case kLast: return head + k + " IS NOT NULL" + down;
@@ -1229,9 +1283,15 @@ bool SoundLength(const FileLayout& layout, std::size_t length) {
 // Hands a found record to the caller and makes it current.  A record longer
 // than the buffer (22), locked elsewhere (84) or of a length its file does
 // not allow (30, nothing copied) leaves the handle where it was.
+// The rowid a read statement found in column `column`, for a file stored in
+// the order of a key (Handle::row); -1 for any other file.
+std::int64_t StoredRowOf(const Table& t, sqlite3_stmt* st, int column) {
+  return t.layout.storageKey >= 0 ? sqlite3_column_int64(st, column) : -1;
+}
+
 int Deliver(Handle& h, bool lock, std::int64_t position, std::string_view image,
             unsigned char* keyBuffer, unsigned char* record, unsigned capacity,
-            unsigned* lengthRead) {
+            unsigned* lengthRead, std::int64_t row = -1) {
   if (!SoundLength(h.table->layout, image.size())) {
     DropCursor(h);
     return kStatusNotARecordFile;
@@ -1251,6 +1311,7 @@ int Deliver(Handle& h, bool lock, std::int64_t position, std::string_view image,
   h.image.assign(image);
   NoteImage(h);
   h.position = position;
+  h.row = row;
   h.positioned = h.current = true;
   CopyKeyImage(h, keyBuffer);
   return kStatusOk;
@@ -1271,7 +1332,8 @@ int ReadAt(Handle& h, std::int64_t position, bool lock, unsigned char* keyBuffer
   if (rc == SQLITE_DONE) return kStatusInvalidPosition;
   if (rc != SQLITE_ROW) return StatusOf(rc);
   RememberRow(*h.db, *h.table, position, ColumnBlob(st, 0));
-  return Deliver(h, lock, position, ColumnBlob(st, 0), keyBuffer, record, capacity, lengthRead);
+  return Deliver(h, lock, position, ColumnBlob(st, 0), keyBuffer, record, capacity, lengthRead,
+                 StoredRowOf(*h.table, st, 1));
 }
 
 int GetRecord(Handle& h, int op, bool lock, unsigned char* keyBuffer, unsigned char* record,
@@ -1372,7 +1434,7 @@ int GetRecord(Handle& h, int op, bool lock, unsigned char* keyBuffer, unsigned c
   // pending update (its keys are as SQLite has them).
   const KnownImage* known = KnownRow(*h.db, t, position);
   const int status = Deliver(h, lock, position, known ? std::string_view(known->image) : ColumnBlob(st, 1),
-                             keyBuffer, record, capacity, lengthRead);
+                             keyBuffer, record, capacity, lengthRead, StoredRowOf(t, st, 3));
   if (status == kStatusOk) {
     Cursor& c = h.cursor;
     c.changes = WalkStamp(h, h.key);
@@ -1623,6 +1685,46 @@ void UpdateSups(Database& d, Table& t, std::int64_t position, const unsigned cha
   }
 }
 
+// Where a new record of a file stored in the order of a key goes: the rowids
+// of the records whose key, encoded, begins with the same four bytes make
+// one slot of 2^30 rowids, the slots in the order of those bytes, so that a
+// walk along the key reads neighbouring rows whatever order the records came
+// in.  Within a slot rows follow in the order they came.  A record with no
+// value on the key (a null key) or a full slot goes after every row: SQLite
+// chooses its rowid.  The rowid orders nothing that is answered; a record
+// whose key changes keeps its row.  Binds the insert's rowid parameter.
+int BindStoredRow(Table& t, sqlite3_stmt* insert) {
+  const int storage = t.layout.storageKey;
+  if (storage < 0) return kStatusOk;
+  const int param = static_cast<int>(t.layout.keys.size()) + 2;
+  const auto k = static_cast<std::size_t>(storage);
+  if (!t.present[k]) {
+    sqlite3_bind_null(insert, param);
+    return kStatusOk;
+  }
+  constexpr int kSlotBits = 30;
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    prefix = prefix << 8 | (i < t.encoded[k].size() ? static_cast<unsigned char>(t.encoded[k][i]) : 0u);
+  const auto first = static_cast<std::int64_t>(prefix << kSlotBits);
+  const std::int64_t end = first + (std::int64_t{1} << kSlotBits);
+  std::int64_t next = first;
+  {
+    Use use(t.slotLast);
+    sqlite3_bind_int64(t.slotLast, 1, first);
+    sqlite3_bind_int64(t.slotLast, 2, end);
+    const int rc = sqlite3_step(t.slotLast);
+    if (rc != SQLITE_ROW) return StatusOf(rc);
+    if (sqlite3_column_type(t.slotLast, 0) != SQLITE_NULL) next = sqlite3_column_int64(t.slotLast, 0) + 1;
+  }
+  if (next < end) {
+    sqlite3_bind_int64(insert, param, next);
+  } else {
+    sqlite3_bind_null(insert, param);
+  }
+  return kStatusOk;
+}
+
 int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* record,
            unsigned length) {
   Table& t = *h.table;
@@ -1638,9 +1740,15 @@ int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
     Use use(t.insert);
     BindBlob(t.insert, 1, record, n);
     BindKeys(t, t.insert, kEveryKey);
-    const int rc = sqlite3_step(t.insert);
+    if (int st = BindStoredRow(t, t.insert)) return st;
+    int rc = sqlite3_step(t.insert);
+    if (t.layout.storageKey >= 0 && rc == SQLITE_ROW) {
+      position = sqlite3_column_int64(t.insert, 0);
+      rc = sqlite3_step(t.insert);
+    } else {
+      position = sqlite3_last_insert_rowid(d.db);
+    }
     if (rc != SQLITE_DONE) return StatusOf(rc);
-    position = sqlite3_last_insert_rowid(d.db);
   }
   if (position > kMaxPosition) {
     // Positions are 4 bytes: a file that ran out of them takes no more records.
@@ -1657,6 +1765,7 @@ int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   h.image.assign(reinterpret_cast<const char*>(record), n);
   NoteImage(h);
   h.position = position;
+  h.row = t.layout.storageKey >= 0 ? sqlite3_last_insert_rowid(d.db) : -1;
   h.positioned = h.current = true;
   CopyKeyImage(h, keyBuffer);
   return kStatusOk;
@@ -1664,9 +1773,10 @@ int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
 
 // The update statement that writes the image and the key columns of `mask`,
 // where the record still holds the image the handle read (`checked`), or
-// whatever it holds.
-sqlite3_stmt* UpdateStmt(Database& d, Table& t, std::uint64_t mask, bool checked) {
-  sqlite3_stmt*& st = (checked ? t.updates : t.knownUpdates)[mask];
+// whatever it holds; `byRow`: finding the row by its rowid as well (the
+// rowid parameter after the image's).
+sqlite3_stmt* UpdateStmt(Database& d, Table& t, std::uint64_t mask, bool checked, bool byRow = false) {
+  sqlite3_stmt*& st = (checked ? t.updates : t.knownUpdates)[byRow ? 1 : 0][mask];
   if (st != nullptr) return st;
   const std::size_t keys = t.layout.keys.size();
   std::string sql = "UPDATE " + t.sqlName + " SET image = ?1";
@@ -1676,6 +1786,7 @@ sqlite3_stmt* UpdateStmt(Database& d, Table& t, std::uint64_t mask, bool checked
   }
   sql += " WHERE pos = ?" + std::to_string(keys + 2);
   if (checked) sql += " AND image = ?" + std::to_string(keys + 3);
+  if (byRow) sql += " AND rowid = ?" + std::to_string(keys + 4);
   st = Prepare(d.db, sql);
   return st;
 }
@@ -1690,6 +1801,7 @@ int WritePendingRow(Database& d, Table& t, std::int64_t position) {
   Use use(update);
   BindBlob(update, 1, it->second.image);
   sqlite3_bind_int64(update, static_cast<int>(t.layout.keys.size()) + 2, position);
+  // Kept back only while no key moved: the stored key is the pending image's.
   const int rc = sqlite3_step(update);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   it->second.pending = false;
@@ -1779,7 +1891,8 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   if (int st = WritePendingRow(d, t, h.position)) return st;
   if (t.counts) ++t.counts->updates;
   {
-    sqlite3_stmt* update = UpdateStmt(d, t, changed, checked);
+    const bool byRow = t.layout.storageKey >= 0 && h.row >= 0;
+    sqlite3_stmt* update = UpdateStmt(d, t, changed, checked, byRow);
     if (update == nullptr) return kStatusIoError;
     Use use(update);
     const int keys = static_cast<int>(t.layout.keys.size());
@@ -1787,6 +1900,7 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
     BindKeys(t, update, changed);
     sqlite3_bind_int64(update, keys + 2, h.position);
     if (checked) BindBlob(update, keys + 3, h.image);
+    if (byRow) sqlite3_bind_int64(update, keys + 4, h.row);
     const int rc = sqlite3_step(update);
     if (rc != SQLITE_DONE) return StatusOf(rc);
     // Nothing matched: the record was changed or deleted since this handle read it.
@@ -2040,9 +2154,34 @@ void PutSpecification(const FileLayout& layout, unsigned char* out) {
   out[4] = static_cast<unsigned char>(layout.keys.size());
   out[5] = layout.formatVersion;
   PutU16(out + 10, layout.fileFlags);
+  out[kFileSpecStorageKey] = static_cast<unsigned char>(layout.storageKey + 1);
   unsigned char* seg = out + kFileSpecSize;
   std::memcpy(seg, layout.segmentBytes.data(), layout.segmentBytes.size());
   std::memcpy(seg + layout.segmentBytes.size(), layout.collating.data(), layout.collating.size());
+}
+
+// The statements that make a file's table and its indexes.  Stored in
+// inserting order, the position is the rowid, which each key's index holds
+// too, so that it orders by (key, position).  Stored in the order of a key,
+// the rowid follows that key (BindStoredRow) and the position is a column of
+// its own with a unique index; a key with duplicates is indexed on (key,
+// position), the order walks read it in, and a unique key on itself.
+std::string TableSql(const std::string& table, const FileLayout& layout) {
+  const int storage = layout.storageKey;
+  std::string sql = "CREATE TABLE " + table + "(";
+  if (storage >= 0) sql += StoredRowid(storage) + " INTEGER PRIMARY KEY, pos INTEGER NOT NULL";
+  else sql += "pos INTEGER PRIMARY KEY";
+  sql += ", image BLOB NOT NULL";
+  for (std::size_t k = 0; k < layout.keys.size(); ++k) sql += ", " + KeyColumn(static_cast<int>(k)) + " BLOB";
+  sql += ");";
+  if (storage >= 0) sql += "CREATE UNIQUE INDEX " + table + "_pos ON " + table + "(pos);";
+  for (std::size_t k = 0; k < layout.keys.size(); ++k) {
+    const std::string col = KeyColumn(static_cast<int>(k));
+    const bool unique = !layout.keys[k].duplicates;
+    sql += std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + table + "_" + col + " ON " + table + "(" +
+           col + (storage >= 0 && !unique ? ", pos" : "") + ");";
+  }
+  return sql;
 }
 
 int DropFile(Database& d, std::int64_t id) {
@@ -2077,16 +2216,7 @@ int CreateFile(Database& d, const FilePath& fp, const FileLayout& layout) {
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   const std::string table = "f" + std::to_string(sqlite3_last_insert_rowid(d.db));
-  // Each key's index also holds the rowid, so it orders by (key, position).
-  std::string sql = "CREATE TABLE " + table + "(pos INTEGER PRIMARY KEY, image BLOB NOT NULL";
-  for (std::size_t k = 0; k < layout.keys.size(); ++k) sql += ", " + KeyColumn(static_cast<int>(k)) + " BLOB";
-  sql += ");";
-  for (std::size_t k = 0; k < layout.keys.size(); ++k) {
-    const std::string col = KeyColumn(static_cast<int>(k));
-    sql += std::string("CREATE ") + (layout.keys[k].duplicates ? "" : "UNIQUE ") + "INDEX " +
-           table + "_" + col + " ON " + table + "(" + col + ");";
-  }
-  return StatusOf(Exec(d.db, sql));
+  return StatusOf(Exec(d.db, TableSql(table, layout)));
 }
 
 }  // namespace
@@ -2384,6 +2514,7 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4) {
     h->db->Refresh();
     DropCursor(*h);
     const std::int64_t position = GetU32(position4);
+    std::int64_t row = -1;
     if (const KnownImage* known = KnownRow(*h->db, *h->table, position)) {
       if (!SoundLength(h->table->layout, known->image.size())) return kStatusNotARecordFile;
       h->image = known->image;
@@ -2397,9 +2528,11 @@ int BtrvPosition(int op, BtrvHandle handle, void* position4) {
       if (!SoundLength(h->table->layout, ColumnBlob(st, 0).size())) return kStatusNotARecordFile;
       h->image.assign(ColumnBlob(st, 0));
       RememberRow(*h->db, *h->table, position, h->image);
+      row = StoredRowOf(*h->table, st, 1);
     }
     NoteImage(*h);
     h->position = position;
+    h->row = row;
     h->positioned = h->current = true;
     return kStatusOk;
   });

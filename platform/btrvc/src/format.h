@@ -2,7 +2,11 @@
 // the client's own, its layout version, and the names of a file's columns.
 // Each record file is the table f<catalogue id> (pos, image, k0, k1, ...):
 // column k<n> holds key n encoded from the image (NULL for a null key), and
-// each key column has its own index.
+// each key column has its own index.  Records are stored in the order of
+// their position, the rowid; or, for a file whose specification names a key
+// to store them by (version 2 on), the table (by_k<n>, pos, image, k0, ...)
+// stores them in rowids that follow key n, the position a column with a
+// unique index, and each key with duplicates is indexed on (key, position).
 #pragma once
 
 #include <string>
@@ -11,8 +15,9 @@
 namespace btrvc {
 
 inline constexpr int kApplicationId = 0x51585243;  // "QXRC"
-// PRAGMA user_version of a database of the present layout.
-inline constexpr int kSchemaVersion = 1;
+// PRAGMA user_version of a database of the present layout.  Version 2
+// may hold files stored in the order of a key, which version 1 cannot write.
+inline constexpr int kSchemaVersion = 2;
 
 // A file's name as the catalogue finds it: ASCII letters in upper case.
 inline std::string FoldName(std::string_view name) {
@@ -24,5 +29,7 @@ inline std::string FoldName(std::string_view name) {
 }
 
 inline std::string KeyColumn(int n) { return "k" + std::to_string(n); }
+// The rowid of a file stored in the order of key n.
+inline std::string StoredRowid(int n) { return "by_k" + std::to_string(n); }
 
 }  // namespace btrvc

@@ -215,6 +215,11 @@ int ParseFileSpec(const unsigned char* fileSpec, const unsigned char* keySpecs, 
   if (int st = ParseKeys(keySpecs, std::numeric_limits<std::size_t>::max(), keyCount,
                          out.recordLength, out.keys, out.segmentBytes, consumed, needsSequence))
     return st;
+  if (const int storage = fileSpec[kFileSpecStorageKey]; storage != 0) {
+    // A null key leaves records out of its index: it cannot order them all.
+    if (storage > keyCount || out.keys[storage - 1].nullKey) return kStatusInvalidKeyNumber;
+    out.storageKey = storage - 1;
+  }
   if (needsSequence) return AttachSequence(keySpecs + consumed, out.keys, out.collating);
   return 0;
 }

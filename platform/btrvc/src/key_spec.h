@@ -61,6 +61,7 @@ struct FileLayout {
   std::vector<Key> keys;
   std::string segmentBytes;  // the key segments as given (16 bytes each)
   std::string collating;     // the 265-byte alternate collating sequence, or empty
+  int storageKey = -1;       // the key whose order the records are stored in; -1: inserting order
 
   bool VariableLength() const;
   // The smallest record every key can be read from.

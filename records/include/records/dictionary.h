@@ -127,6 +127,11 @@ struct FileDef {
   std::span<const KeyDef> keys;
   const Layout* layout;       // the records' layout; null for a variable-length file
   std::span<const RecordVariant> variants;  // variable-length file: the layouts by key
+  // The key whose order the records are stored in, -1 for the order they
+  // were added in.  The G/L headers are stored by date, the key their
+  // posting walks them by: the posting then reads and marks neighbouring
+  // headers whatever order the entries were made in.
+  int storageKey = -1;
 };
 
 // Every file of the dictionary, in file-number order.

@@ -204,9 +204,10 @@ TEST(BtrvcFormatVersion, ANewerLayoutIsRefusedAndAnOlderOneBroughtUpToDate) {
     int after;    // the version stored after the open
   };
   const Case cases[] = {
-      {"the present layout", 1, kStatusOk, 1},
-      {"an old database that was never stamped", 0, kStatusOk, 1},
-      {"written by a newer version", 2, kStatusNewerFormat, 2},
+      {"the present layout", 2, kStatusOk, 2},
+      {"version 1, every file stored in inserting order", 1, kStatusOk, 2},
+      {"an old database that was never stamped", 0, kStatusOk, 2},
+      {"written by a newer version", 3, kStatusNewerFormat, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
