@@ -400,7 +400,7 @@ constexpr FileDef kFiles[] = {
     // Layout of the base library: the journal code and the last number given out.
     {kFileTranSequences, "transaction_numbers", LengthOf<TranSequence>(), false, kTranSequenceKeys,
      &kTranSequenceLayout, {}},
-    {kFileGLLines, "gl_lines", LengthOf<GLLine>(), false, kGLLineKeys, &kGLLineLayout, {}},
+    {kFileGLLines, "gl_lines", LengthOf<GLLine>(), false, kGLLineKeys, &kGLLineLayout, {}, 0, true},
     {kFileGLHeaders, "gl_headers", LengthOf<TagGLHeader>(), false, kGLHeaderKeys,
      &kGLHeaderLayout, {}, 1},
     // Variable length: each settings record has its own length; the longest is "0Company".
@@ -574,6 +574,7 @@ std::vector<std::uint8_t> CreateSpecification(const FileDef& file) {
   spec[5] = kFormatVersionCurrent;
   Put16(&spec[10], file.variableLength ? kFileFlagVariableLength : 0);
   spec[kFileSpecStorageKey] = static_cast<std::uint8_t>(file.storageKey + 1);
+  spec[kFileSpecStorageForm] = file.storageTree ? kStorageKeyTree : kStorageRowsByKey;
   std::uint8_t* p = spec.data() + kFileSpecSize;
   for (const KeyDef& key : file.keys) {
     for (std::size_t i = 0; i < key.segmentCount; ++i, p += kKeySegmentSize) {

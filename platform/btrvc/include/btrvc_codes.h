@@ -143,13 +143,25 @@ enum KeyType : std::uint8_t {
 //   u8 file-format version at 5 (0 = current, kFormatVersionCurrent),
 //   u32 record count at 6 (filled by BtrvStat), u16 file flags at 10,
 //   u8 at 12: the key whose order the records are stored in, plus one (0:
-//   the order they were inserted in; kFileSpecStorageKey), 3 reserved bytes.  BtrvStat fills the same 16 bytes followed by the key
-//   segments.
+//   the order they were inserted in; kFileSpecStorageKey), u8 at 13: how
+//   (kFileSpecStorageForm), 2 reserved bytes.  BtrvStat fills the same 16
+//   bytes followed by the key segments.
 constexpr std::size_t kFileSpecSize = 16;
 // Where a file specification names the key its records are stored in the
 // order of: a walk along that key reads and writes neighbouring records.
 // Any key but a null key may be named; the stored order changes no answer.
 constexpr std::size_t kFileSpecStorageKey = 12;
+// How a file stored in the order of a key is stored (0 unless byte 12 names
+// a key): 0, its rows follow the key, reached through the key's index like
+// any other, for a file whose walks along the key rewrite what they read (a
+// posting marking its headers); 1, the table is the key's own tree, one
+// step shorter from key to record, for a file read along the key far more
+// than it is written (a transaction's lines read by their transaction).
+constexpr std::size_t kFileSpecStorageForm = 13;
+enum StorageForm : std::uint8_t {
+  kStorageRowsByKey = 0,
+  kStorageKeyTree = 1,
+};
 constexpr std::uint8_t kFormatVersionCurrent = 0x70;  // 112
 enum FileFlag : std::uint16_t {
   kFileFlagVariableLength = 0x0001,  // records may be shorter or longer than the record length

@@ -822,26 +822,32 @@ int FindFile(Database& d, const std::string& folded, CatalogEntry& out) {
   return StatusOf(rc, kStatusFileInUse);
 }
 
-// The key whose order a file's table stores its records in: the table's
-// rowid is then the column "by_k<n>" (TableSql).  -1 when the rowid is the
-// position, -2 when the rowid's name is none of ours.
-int StorageKeyOf(sqlite3* db, const std::string& table) {
-  sqlite3_stmt* st = Prepare(db, "SELECT name FROM pragma_table_info(?1) WHERE pk = 1");
+// The key whose order a file's table stores its records in, from the
+// table's primary key (TableSql): the rowid "by_k<n>" (rows that follow key
+// n), or (k<n>, pos) without a rowid (`tree`: the table is key n's tree).
+// -1 when the rowid is the position, -2 when the primary key is none of ours.
+int StorageKeyOf(sqlite3* db, const std::string& table, bool& tree) {
+  sqlite3_stmt* st = Prepare(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
   if (st == nullptr) return -2;
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  int key = -2;
-  if (sqlite3_step(st) == SQLITE_ROW) {
+  std::vector<std::string> names;
+  while (sqlite3_step(st) == SQLITE_ROW) {
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const std::string_view name = text != nullptr ? text : "";
-    if (name == "pos") {
-      key = -1;
-    } else if (name.size() > 4 && name.size() < 8 && name.substr(0, 4) == "by_k" &&
-               name.find_first_not_of("0123456789", 4) == std::string_view::npos) {
-      key = std::atoi(text + 4);
-    }
+    names.emplace_back(text != nullptr ? text : "");
   }
   sqlite3_finalize(st);
-  return key;
+  // The number after `prefix` in `name`, or -2.
+  auto numberAfter = [](const std::string& name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+      return -2;
+    return std::atoi(name.c_str() + prefix.size());
+  };
+  tree = names.size() == 2 && names[1] == "pos";
+  if (tree) return numberAfter(names[0], "k");
+  if (names.size() != 1) return -2;
+  if (names[0] == "pos") return -1;
+  return numberAfter(names[0], "by_k");
 }
 
 int LoadTable(Database& d, const std::string& folded, Table*& out) {
@@ -892,11 +898,16 @@ int LoadTable(Database& d, const std::string& folded, Table*& out) {
     cols += ", " + KeyColumn(static_cast<int>(k));
     params += ", ?" + std::to_string(k + 2);
   }
-  const int storage = StorageKeyOf(d.db, t->sqlName);
+  bool tree = false;
+  const int storage = StorageKeyOf(d.db, t->sqlName, tree);
   if (storage < -1 || storage >= static_cast<int>(keys)) return kStatusNotARecordFile;
   t->layout.storageKey = storage;
+  t->layout.storageTree = tree;
   if (storage < 0) {
     t->insert = Prepare(d.db, "INSERT INTO " + t->sqlName + "(image" + cols + ") VALUES(?1" + params + ")");
+  } else if (tree) {
+    t->insert = Prepare(d.db, "INSERT INTO " + t->sqlName + "(image" + cols + ", pos) VALUES(?1" + params +
+                                  ", (SELECT ifnull(max(pos), 0) + 1 FROM " + t->sqlName + ")) RETURNING pos");
   } else {
     // The rowid is chosen by the stored key (BindStoredRow); the position is the
     // next after the highest, as SQLite chooses a rowid.
@@ -909,7 +920,8 @@ int LoadTable(Database& d, const std::string& folded, Table*& out) {
     if (!t->slotLast) return kStatusNotARecordFile;
   }
   t->remove = Prepare(d.db, "DELETE FROM " + t->sqlName + " WHERE pos = ?1 AND image = ?2");
-  t->byPosition = Prepare(d.db, "SELECT image, rowid FROM " + t->sqlName + " WHERE pos = ?1");
+  t->byPosition = Prepare(d.db, "SELECT image" + std::string(t->layout.RowsByKey() ? ", rowid" : "") + " FROM " +
+                                    t->sqlName + " WHERE pos = ?1");
   if (!t->insert || !t->remove || !t->byPosition) return kStatusNotARecordFile;
   t->keyAt.assign(keys, nullptr);
   t->keyChanges.assign(keys, 0);
@@ -947,7 +959,8 @@ std::string CursorSql(const Table& t, int keyNumber, const SupIndex* sup, Cursor
     k = "f." + KeyColumn(keyNumber);
     p = "f.pos";
   }
-  const std::string head = "SELECT " + p + ", f.image, " + k + ", f.rowid FROM " + from + " WHERE ";
+  const std::string head = "SELECT " + p + ", f.image, " + k + (t.layout.RowsByKey() ? ", f.rowid" : "") + " FROM " +
+                           from + " WHERE ";
   // A unique key of a file stored in the order of a key is indexed on
   // itself alone (TableSql): no two of the records a walk reads share its
   // value, so the key orders them by itself.
@@ -1286,7 +1299,7 @@ bool SoundLength(const FileLayout& layout, std::size_t length) {
 // The rowid a read statement found in column `column`, for a file stored in
 // the order of a key (Handle::row); -1 for any other file.
 std::int64_t StoredRowOf(const Table& t, sqlite3_stmt* st, int column) {
-  return t.layout.storageKey >= 0 ? sqlite3_column_int64(st, column) : -1;
+  return t.layout.RowsByKey() ? sqlite3_column_int64(st, column) : -1;
 }
 
 int Deliver(Handle& h, bool lock, std::int64_t position, std::string_view image,
@@ -1614,6 +1627,13 @@ int BeginWrite(State& s, Database& d) {
 
 constexpr std::uint64_t kEveryKey = ~std::uint64_t{0};
 
+// A file stored as its key's tree (kStorageKeyTree): any write of a row
+// rewrites its entry in that tree, and SQLite may then step a walk along the
+// key onto the same record again, so such a walk seeks its next record anew.
+void TreeRowWritten(Table& t) {
+  if (t.layout.storageTree) ++t.keyChanges[static_cast<std::size_t>(t.layout.storageKey)];
+}
+
 // Counts a write that changed the index of every key in `keys` (bit k: key
 // k; keys past 64 count as changed).
 void EndWrite(State& s, Database& d, Table& t, std::uint64_t keys) {
@@ -1621,6 +1641,7 @@ void EndWrite(State& s, Database& d, Table& t, std::uint64_t keys) {
   for (std::size_t k = 0; k < t.keyChanges.size(); ++k) {
     if (k >= 64 || (keys >> k & 1)) ++t.keyChanges[k];
   }
+  TreeRowWritten(t);
   if (!s.transaction) d.seen = d.lock.CountCommit();
 }
 
@@ -1694,8 +1715,8 @@ void UpdateSups(Database& d, Table& t, std::int64_t position, const unsigned cha
 // chooses its rowid.  The rowid orders nothing that is answered; a record
 // whose key changes keeps its row.  Binds the insert's rowid parameter.
 int BindStoredRow(Table& t, sqlite3_stmt* insert) {
+  if (!t.layout.RowsByKey()) return kStatusOk;
   const int storage = t.layout.storageKey;
-  if (storage < 0) return kStatusOk;
   const int param = static_cast<int>(t.layout.keys.size()) + 2;
   const auto k = static_cast<std::size_t>(storage);
   if (!t.present[k]) {
@@ -1765,7 +1786,7 @@ int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   h.image.assign(reinterpret_cast<const char*>(record), n);
   NoteImage(h);
   h.position = position;
-  h.row = t.layout.storageKey >= 0 ? sqlite3_last_insert_rowid(d.db) : -1;
+  h.row = t.layout.RowsByKey() ? sqlite3_last_insert_rowid(d.db) : -1;
   h.positioned = h.current = true;
   CopyKeyImage(h, keyBuffer);
   return kStatusOk;
@@ -1804,6 +1825,7 @@ int WritePendingRow(Database& d, Table& t, std::int64_t position) {
   // Kept back only while no key moved: the stored key is the pending image's.
   const int rc = sqlite3_step(update);
   if (rc != SQLITE_DONE) return StatusOf(rc);
+  TreeRowWritten(t);
   it->second.pending = false;
   if (t.counts) ++t.counts->updates;
   return kStatusOk;
@@ -1826,6 +1848,7 @@ int WritePending(Database& d, Table& t) {
       t.pending.erase(t.pending.begin(), t.pending.begin() + static_cast<std::ptrdiff_t>(i));
       return StatusOf(rc);
     }
+    TreeRowWritten(t);
     it->second.pending = false;
     if (t.counts) ++t.counts->updates;
   }
@@ -1891,7 +1914,7 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   if (int st = WritePendingRow(d, t, h.position)) return st;
   if (t.counts) ++t.counts->updates;
   {
-    const bool byRow = t.layout.storageKey >= 0 && h.row >= 0;
+    const bool byRow = t.layout.RowsByKey() && h.row >= 0;
     sqlite3_stmt* update = UpdateStmt(d, t, changed, checked, byRow);
     if (update == nullptr) return kStatusIoError;
     Use use(update);
@@ -2155,6 +2178,7 @@ void PutSpecification(const FileLayout& layout, unsigned char* out) {
   out[5] = layout.formatVersion;
   PutU16(out + 10, layout.fileFlags);
   out[kFileSpecStorageKey] = static_cast<unsigned char>(layout.storageKey + 1);
+  out[kFileSpecStorageForm] = layout.storageTree ? kStorageKeyTree : kStorageRowsByKey;
   unsigned char* seg = out + kFileSpecSize;
   std::memcpy(seg, layout.segmentBytes.data(), layout.segmentBytes.size());
   std::memcpy(seg + layout.segmentBytes.size(), layout.collating.data(), layout.collating.size());
@@ -2163,21 +2187,28 @@ void PutSpecification(const FileLayout& layout, unsigned char* out) {
 // The statements that make a file's table and its indexes.  Stored in
 // inserting order, the position is the rowid, which each key's index holds
 // too, so that it orders by (key, position).  Stored in the order of a key,
-// the rowid follows that key (BindStoredRow) and the position is a column of
-// its own with a unique index; a key with duplicates is indexed on (key,
-// position), the order walks read it in, and a unique key on itself.
+// the position is a column of its own with a unique index, a key with
+// duplicates is indexed on (key, position), the order walks read it in, and
+// a unique key on itself.  The rows follow the key (BindStoredRow) in rowids
+// of their own, or the table is the key's tree: without a rowid, (key,
+// position) its primary key, and the image left unconstrained (SQLite
+// 3.40's integrity check misreads a NOT NULL column of such a table as
+// holding NULL).
 std::string TableSql(const std::string& table, const FileLayout& layout) {
   const int storage = layout.storageKey;
   std::string sql = "CREATE TABLE " + table + "(";
-  if (storage >= 0) sql += StoredRowid(storage) + " INTEGER PRIMARY KEY, pos INTEGER NOT NULL";
-  else sql += "pos INTEGER PRIMARY KEY";
-  sql += ", image BLOB NOT NULL";
+  if (storage < 0) sql += "pos INTEGER PRIMARY KEY, image BLOB NOT NULL";
+  else if (layout.storageTree) sql += "pos INTEGER NOT NULL, image BLOB";
+  else sql += StoredRowid(storage) + " INTEGER PRIMARY KEY, pos INTEGER NOT NULL, image BLOB NOT NULL";
   for (std::size_t k = 0; k < layout.keys.size(); ++k) sql += ", " + KeyColumn(static_cast<int>(k)) + " BLOB";
-  sql += ");";
+  if (layout.storageTree) sql += ", PRIMARY KEY(" + KeyColumn(storage) + ", pos)) WITHOUT ROWID;";
+  else sql += ");";
   if (storage >= 0) sql += "CREATE UNIQUE INDEX " + table + "_pos ON " + table + "(pos);";
   for (std::size_t k = 0; k < layout.keys.size(); ++k) {
-    const std::string col = KeyColumn(static_cast<int>(k));
     const bool unique = !layout.keys[k].duplicates;
+    // The tree is the index of its own key, unless that key is unique.
+    if (layout.storageTree && static_cast<int>(k) == storage && !unique) continue;
+    const std::string col = KeyColumn(static_cast<int>(k));
     sql += std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + table + "_" + col + " ON " + table + "(" +
            col + (storage >= 0 && !unique ? ", pos" : "") + ");";
   }

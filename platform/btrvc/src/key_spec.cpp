@@ -220,6 +220,11 @@ int ParseFileSpec(const unsigned char* fileSpec, const unsigned char* keySpecs, 
     if (storage > keyCount || out.keys[storage - 1].nullKey) return kStatusInvalidKeyNumber;
     out.storageKey = storage - 1;
   }
+  // A form without a key to store by, or one of no meaning, is refused.
+  if (const int form = fileSpec[kFileSpecStorageForm]; form != kStorageRowsByKey) {
+    if (form != kStorageKeyTree || out.storageKey < 0) return kStatusInvalidKeyNumber;
+    out.storageTree = true;
+  }
   if (needsSequence) return AttachSequence(keySpecs + consumed, out.keys, out.collating);
   return 0;
 }

@@ -62,6 +62,10 @@ struct FileLayout {
   std::string segmentBytes;  // the key segments as given (16 bytes each)
   std::string collating;     // the 265-byte alternate collating sequence, or empty
   int storageKey = -1;       // the key whose order the records are stored in; -1: inserting order
+  bool storageTree = false;  // ... the table being that key's tree (kStorageKeyTree)
+
+  // Stored in rowids that follow the storage key (kStorageRowsByKey).
+  bool RowsByKey() const { return storageKey >= 0 && !storageTree; }
 
   bool VariableLength() const;
   // The smallest record every key can be read from.

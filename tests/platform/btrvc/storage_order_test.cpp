@@ -17,10 +17,11 @@
 namespace btrvc_test {
 namespace {
 
-// `keys` with the key stored by named in the file specification.
-int CreateStoredBy(const std::string& path, int storageKey) {
+// `keys` with the key stored by, and how, named in the file specification.
+int CreateStoredBy(const std::string& path, int storageKey, StorageForm form = kStorageRowsByKey) {
   std::string spec = FileSpec(kPersonLength, PersonKeys().size());
   spec[kFileSpecStorageKey] = static_cast<char>(storageKey + 1);
+  spec[kFileSpecStorageForm] = static_cast<char>(form);
   const std::string segs = Segments(PersonKeys());
   return BtrvCreate(path.c_str(), spec.data(), segs.data());
 }
@@ -161,13 +162,15 @@ void RunMixedOperations(Twins& twins, unsigned seed) {
 }
 
 TEST(BtrvcStorageOrder, AFileStoredByAKeyAnswersAsOneStoredInInsertingOrder) {
+  for (const StorageForm form : {kStorageRowsByKey, kStorageKeyTree}) {
   for (const int storageKey : {0, 1, 2}) {
     for (const unsigned seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE("stored by key " + std::to_string(storageKey) + ", seed " + std::to_string(seed));
+      SCOPED_TRACE(std::string(form == kStorageKeyTree ? "as the tree of" : "in rows following") + " key " +
+                   std::to_string(storageKey) + ", seed " + std::to_string(seed));
       ScratchFolder dir;
       const std::string plain = dir.File("PLAIN.DAT"), stored = dir.File("STORED.DAT");
       ASSERT_EQ(Create(plain, kPersonLength, PersonKeys()), 0);
-      ASSERT_EQ(CreateStoredBy(stored, storageKey), 0);
+      ASSERT_EQ(CreateStoredBy(stored, storageKey, form), 0);
       BtrvHandle a = 0, b = 0;
       ASSERT_EQ(BtrvOpen(&a, plain.c_str(), kOpenNormal, 0), 0);
       ASSERT_EQ(BtrvOpen(&b, stored.c_str(), kOpenNormal, 0), 0);
@@ -182,9 +185,12 @@ TEST(BtrvcStorageOrder, AFileStoredByAKeyAnswersAsOneStoredInInsertingOrder) {
       ASSERT_EQ(BtrvStat(b, specB.data(), static_cast<unsigned>(specB.size())), 0);
       EXPECT_EQ(specA[kFileSpecStorageKey], 0);
       EXPECT_EQ(specB[kFileSpecStorageKey], storageKey + 1);
+      EXPECT_EQ(specA[kFileSpecStorageForm], 0);
+      EXPECT_EQ(specB[kFileSpecStorageForm], form);
       // Closing every handle between cases: what follows checks its own statuses.
       (void)BtrvReset();
     }
+  }
   }
 }
 
@@ -242,6 +248,12 @@ TEST(BtrvcStorageOrder, RecordsSitInTheOrderOfTheKeyWhateverOrderTheyCameIn) {
 TEST(BtrvcStorageOrder, OnlyAKeyEveryRecordHasMayOrderTheFile) {
   ScratchFolder dir;
   EXPECT_EQ(CreateStoredBy(dir.File("BEYOND.DAT"), 3), kStatusInvalidKeyNumber);
+  // A form of storage with no key to store by, or one of no meaning.
+  std::string formAlone = FileSpec(kPersonLength, PersonKeys().size());
+  formAlone[kFileSpecStorageForm] = kStorageKeyTree;
+  EXPECT_EQ(BtrvCreate(dir.File("FORM.DAT").c_str(), formAlone.data(), Segments(PersonKeys()).data()),
+            kStatusInvalidKeyNumber);
+  EXPECT_EQ(CreateStoredBy(dir.File("FORM.DAT"), 0, static_cast<StorageForm>(2)), kStatusInvalidKeyNumber);
   std::string spec = FileSpec(kPersonLength, 1);
   spec[kFileSpecStorageKey] = 1;
   const std::string nullKey = Segments({{{5, 20, kKeyFlagDuplicates | kKeyFlagNullKey, kKeyTypeString, ' '}}});
