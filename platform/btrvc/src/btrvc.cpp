@@ -247,12 +247,14 @@ struct Table {
   // left alone leaves its index alone.  `updates` checks that the record is
   // still as the handle read it; `knownUpdates` serve when that is certain.
   // Each by whether it finds the row by its rowid as well ([1], a file
-  // stored by a key, Handle::row) or by its position alone ([0]).
+  // stored in rows that follow a key, Handle::row) or by its position alone
+  // ([0]).
   std::unordered_map<std::uint64_t, sqlite3_stmt*> updates[2];
   std::unordered_map<std::uint64_t, sqlite3_stmt*> knownUpdates[2];
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* byPosition = nullptr;
-  // A file stored in the order of a key: the last row of a slot (BindStoredRow).
+  // A file stored in rows that follow a key: the last row of a slot
+  // (BindStoredRow).
   sqlite3_stmt* slotLast = nullptr;
   std::vector<sqlite3_stmt*> keyAt;
   // Scratch for the encoded keys of a write.
@@ -402,9 +404,9 @@ struct Handle {
   // a walk: its updates may be kept back although its statement is live.
   bool lookedUp = false;
   std::int64_t position = 0;
-  // The current record's rowid in a file stored in the order of a key, as
-  // the statement that read or wrote it found it (an update then finds the
-  // row without the position's index); -1 when not known.
+  // The current record's rowid in a file stored in rows that follow a key,
+  // as the statement that read or wrote it found it (an update then finds
+  // the row without the position's index); -1 when not known.
   std::int64_t row = -1;
   std::string image;        // the current record as this handle read or wrote it
   // The write transaction (Database::serial) and the file's change count
@@ -1293,15 +1295,16 @@ bool SoundLength(const FileLayout& layout, std::size_t length) {
   return layout.VariableLength() ? length >= layout.MinimumRecord() : length == layout.recordLength;
 }
 
-// Hands a found record to the caller and makes it current.  A record longer
-// than the buffer (22), locked elsewhere (84) or of a length its file does
-// not allow (30, nothing copied) leaves the handle where it was.
 // The rowid a read statement found in column `column`, for a file stored in
-// the order of a key (Handle::row); -1 for any other file.
+// rows that follow a key (Handle::row); -1 for any other file.
 std::int64_t StoredRowOf(const Table& t, sqlite3_stmt* st, int column) {
   return t.layout.RowsByKey() ? sqlite3_column_int64(st, column) : -1;
 }
 
+// Hands a found record to the caller and makes it current.  A record longer
+// than the buffer (22), locked elsewhere (84) or of a length its file does
+// not allow (30, nothing copied) leaves the handle where it was.  `row`:
+// the record's rowid, for a file stored in rows that follow a key.
 int Deliver(Handle& h, bool lock, std::int64_t position, std::string_view image,
             unsigned char* keyBuffer, unsigned char* record, unsigned capacity,
             unsigned* lengthRead, std::int64_t row = -1) {
@@ -1706,14 +1709,15 @@ void UpdateSups(Database& d, Table& t, std::int64_t position, const unsigned cha
   }
 }
 
-// Where a new record of a file stored in the order of a key goes: the rowids
-// of the records whose key, encoded, begins with the same four bytes make
-// one slot of 2^30 rowids, the slots in the order of those bytes, so that a
-// walk along the key reads neighbouring rows whatever order the records came
-// in.  Within a slot rows follow in the order they came.  A record with no
-// value on the key (a null key) or a full slot goes after every row: SQLite
-// chooses its rowid.  The rowid orders nothing that is answered; a record
-// whose key changes keeps its row.  Binds the insert's rowid parameter.
+// Where a new record of a file stored in rows that follow a key goes: the
+// rowids of the records whose key, encoded, begins with the same four bytes
+// make one slot of 2^30 rowids, the slots in the order of those bytes, so
+// that a walk along the key reads neighbouring rows whatever order the
+// records came in.  Within a slot rows follow in the order they came.  A
+// record with no value on the key (a null key) or a full slot goes after
+// every row: SQLite chooses its rowid.  The rowid orders nothing that is
+// answered; a record whose key changes keeps its row.  Binds the insert's
+// rowid parameter.
 int BindStoredRow(Table& t, sqlite3_stmt* insert) {
   if (!t.layout.RowsByKey()) return kStatusOk;
   const int storage = t.layout.storageKey;
@@ -1822,7 +1826,6 @@ int WritePendingRow(Database& d, Table& t, std::int64_t position) {
   Use use(update);
   BindBlob(update, 1, it->second.image);
   sqlite3_bind_int64(update, static_cast<int>(t.layout.keys.size()) + 2, position);
-  // Kept back only while no key moved: the stored key is the pending image's.
   const int rc = sqlite3_step(update);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   TreeRowWritten(t);

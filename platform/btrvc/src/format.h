@@ -5,8 +5,10 @@
 // each key column has its own index.  Records are stored in the order of
 // their position, the rowid; or, for a file whose specification names a key
 // to store them by (version 2 on), the table (by_k<n>, pos, image, k0, ...)
-// stores them in rowids that follow key n, the position a column with a
-// unique index, and each key with duplicates is indexed on (key, position).
+// stores them in rowids that follow key n, or the table (pos, image, k0, ...)
+// without rowid is key n's tree, keyed by (k<n>, pos).  Either way the
+// position is a column with a unique index, and each key with duplicates is
+// indexed on (key, position).
 #pragma once
 
 #include <string>
