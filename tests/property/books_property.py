@@ -484,7 +484,15 @@ class Books(RuleBasedStateMachine):
         if ordered:
             drawn = [data.draw(line_, label="line") for _ in rows]
         else:
-            drawn = [data.draw(line_, label="every line")] * len(rows)
+            # In an order the model cannot know every line is answered alike:
+            # a rule refused for some of the products and not for others
+            # would be answered on lines the model cannot tell, so it is left
+            # out (each line passed with Enter).
+            line = data.draw(line_, label="every line")
+            if line is not None and line[0] != "typed" and \
+                    len({commands.price_by_rule(p, line[0], float(line[1])) is None for p in rows}) > 1:
+                line = None
+            drawn = [line] * len(rows)
         leave = bool(rows) and data.draw(st.integers(0, 7), label="leave") == 0
         lines, expected = [], {}
         for p, line in zip(rows, drawn):
