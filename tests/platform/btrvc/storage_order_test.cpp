@@ -163,34 +163,34 @@ void RunMixedOperations(Twins& twins, unsigned seed) {
 
 TEST(BtrvcStorageOrder, AFileStoredByAKeyAnswersAsOneStoredInInsertingOrder) {
   for (const StorageForm form : {kStorageRowsByKey, kStorageKeyTree}) {
-  for (const int storageKey : {0, 1, 2}) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(std::string(form == kStorageKeyTree ? "as the tree of" : "in rows following") + " key " +
-                   std::to_string(storageKey) + ", seed " + std::to_string(seed));
-      ScratchFolder dir;
-      const std::string plain = dir.File("PLAIN.DAT"), stored = dir.File("STORED.DAT");
-      ASSERT_EQ(Create(plain, kPersonLength, PersonKeys()), 0);
-      ASSERT_EQ(CreateStoredBy(stored, storageKey, form), 0);
-      BtrvHandle a = 0, b = 0;
-      ASSERT_EQ(BtrvOpen(&a, plain.c_str(), kOpenNormal, 0), 0);
-      ASSERT_EQ(BtrvOpen(&b, stored.c_str(), kOpenNormal, 0), 0);
-      Twins twins(a, b);
-      RunMixedOperations(twins, seed);
-      EXPECT_EQ(twins.Transcript(1), twins.Transcript(0));
-      EXPECT_GT(Count(a), 5);
+    for (const int storageKey : {0, 1, 2}) {
+      for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(std::string(form == kStorageKeyTree ? "as the tree of" : "in rows following") + " key " +
+                     std::to_string(storageKey) + ", seed " + std::to_string(seed));
+        ScratchFolder dir;
+        const std::string plain = dir.File("PLAIN.DAT"), stored = dir.File("STORED.DAT");
+        ASSERT_EQ(Create(plain, kPersonLength, PersonKeys()), 0);
+        ASSERT_EQ(CreateStoredBy(stored, storageKey, form), 0);
+        BtrvHandle a = 0, b = 0;
+        ASSERT_EQ(BtrvOpen(&a, plain.c_str(), kOpenNormal, 0), 0);
+        ASSERT_EQ(BtrvOpen(&b, stored.c_str(), kOpenNormal, 0), 0);
+        Twins twins(a, b);
+        RunMixedOperations(twins, seed);
+        EXPECT_EQ(twins.Transcript(1), twins.Transcript(0));
+        EXPECT_GT(Count(a), 5);
 
-      // The specification says how the file is stored; the other keeps 0.
-      std::string specA(512, '\0'), specB(512, '\0');
-      ASSERT_EQ(BtrvStat(a, specA.data(), static_cast<unsigned>(specA.size())), 0);
-      ASSERT_EQ(BtrvStat(b, specB.data(), static_cast<unsigned>(specB.size())), 0);
-      EXPECT_EQ(specA[kFileSpecStorageKey], 0);
-      EXPECT_EQ(specB[kFileSpecStorageKey], storageKey + 1);
-      EXPECT_EQ(specA[kFileSpecStorageForm], 0);
-      EXPECT_EQ(specB[kFileSpecStorageForm], form);
-      // Closing every handle between cases: what follows checks its own statuses.
-      (void)BtrvReset();
+        // BtrvStat tells how each file is stored: the plain file says 0.
+        std::string specA(512, '\0'), specB(512, '\0');
+        ASSERT_EQ(BtrvStat(a, specA.data(), static_cast<unsigned>(specA.size())), 0);
+        ASSERT_EQ(BtrvStat(b, specB.data(), static_cast<unsigned>(specB.size())), 0);
+        EXPECT_EQ(specA[kFileSpecStorageKey], 0);
+        EXPECT_EQ(specB[kFileSpecStorageKey], storageKey + 1);
+        EXPECT_EQ(specA[kFileSpecStorageForm], 0);
+        EXPECT_EQ(specB[kFileSpecStorageForm], form);
+        // Closing every handle between cases: what follows checks its own statuses.
+        (void)BtrvReset();
+      }
     }
-  }
   }
 }
 
