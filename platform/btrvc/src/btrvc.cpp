@@ -298,11 +298,14 @@ struct Database {
   std::map<std::int64_t, std::unique_ptr<Table>> tables;
   bool inTransaction = false;  // a write transaction (BEGIN IMMEDIATE) is open
   bool inUnit = false;         // ... and the process's transaction is in it
-  // ... with a savepoint of its own.  The first transaction of a write
-  // transaction needs none: its abort is the rollback of the whole.  SQLite
-  // then journals nothing for it, which spares a transaction that changes
-  // many records (and every transaction that is not grouped) a copy of each
-  // page it changes.
+  // ... with a savepoint of its own, set before its first write that reaches
+  // SQLite (UnitSavepoint).  The first transaction of a write transaction
+  // needs none: its abort is the rollback of the whole.  SQLite then
+  // journals nothing for it, which spares a transaction that changes many
+  // records (and every transaction that is not grouped) a copy of each page
+  // it changes.  Nor does one whose every write was kept back (Records
+  // known): its abort only puts back what the client holds.
+  bool unitSavepointDue = false;
   bool unitSavepoint = false;
   int units = 0;               // the process's transactions ended inside it, kept
   bool commitSoon = false;     // commit it as soon as the transaction in hand ends
@@ -400,9 +403,6 @@ struct Handle {
   int key = 0;
   bool positioned = false;  // has a place in the file to walk on from
   bool current = false;     // that place is a record (false after its delete)
-  // The current record was looked up (by key or position), not reached by
-  // a walk: its updates may be kept back although its statement is live.
-  bool lookedUp = false;
   std::int64_t position = 0;
   // The current record's rowid in a file stored in rows that follow a key,
   // as the statement that read or wrote it found it (an update then finds
@@ -1160,7 +1160,8 @@ bool ImageStored(const Handle& h) {
 // it: before the record is written or deleted otherwise (those statements
 // compare what SQLite holds), before a supplementary index is built from the
 // file, before a change of the catalogue, and before the write transaction
-// commits.  A walk or look-up that SQLite answers with a known record
+// commits.  A walk goes on stepping over the records it updates so (a
+// posting marking its headers).  A walk or look-up that SQLite answers with a known record
 // delivers the known image (its keys are as SQLite has them, so SQLite
 // finds it in its place).  A record that every transaction of a run rewrites
 // (an account, a product, a sequence) then costs one statement per group
@@ -1171,7 +1172,8 @@ bool ImageStored(const Handle& h) {
 // nothing else.
 
 // A file's known records are few (the accounts, products and sequences a
-// posting run moves); past this many they are written and forgotten.
+// posting run moves) or marked by a walk; past this many they are written
+// and forgotten.
 constexpr std::size_t kMaxKnownRows = 1024;
 
 // The known record at `position`, else null.
@@ -1573,10 +1575,12 @@ int EndUnit(State& s, Database& d, bool keep) {
       RollbackWrite(d);
       return keep ? kStatusIoError : kStatusOk;
     } else {
-      // Statements still reading would see the rollback half done.
-      d.ResetAll();
-      d.Step(kRollbackTo);
-      d.Step(kRelease);
+      if (d.unitSavepoint) {
+        // Statements still reading would see the rollback half done.
+        d.ResetAll();
+        d.Step(kRollbackTo);
+        d.Step(kRelease);
+      }
       AfterRollback(d, d.droppedBeforeUnit, false);
     }
   }
@@ -1608,10 +1612,8 @@ int BeginWrite(State& s, Database& d) {
       ++d.serial;
     }
     if (!d.inUnit) {
-      d.unitSavepoint = d.units > 0;
-      if (d.unitSavepoint) {
-        if (int rc = d.Step(kSavepoint)) return StatusOf(rc);
-      }
+      d.unitSavepointDue = d.units > 0;
+      d.unitSavepoint = false;
       d.inUnit = true;
       d.droppedBeforeUnit = d.droppedInTransaction.size();
       ++d.unitSerial;
@@ -1624,6 +1626,23 @@ int BeginWrite(State& s, Database& d) {
   }
   d.ResetAll();
   return kStatusOk;
+}
+
+// Sets the savepoint of the process's transaction in hand, when it needs one
+// and has none yet: before anything it writes reaches SQLite.  0, or the
+// status of the savepoint.
+int UnitSavepoint(Database& d) {
+  if (!d.inUnit || !d.unitSavepointDue || d.unitSavepoint) return kStatusOk;
+  if (const int rc = d.Step(kSavepoint)) return StatusOf(rc);
+  d.unitSavepoint = true;
+  return kStatusOk;
+}
+
+// Prepares the connection for a write that reaches SQLite (BeginWrite, then
+// the savepoint of the transaction in hand).
+int BeginSqlWrite(State& s, Database& d) {
+  if (int st = BeginWrite(s, d)) return st;
+  return UnitSavepoint(d);
 }
 
 // ---- Writes -------------------------------------------------------------------------
@@ -1758,7 +1777,7 @@ int Insert(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   std::size_t n = 0;
   if (int st = WriteLength(t.layout, length, n)) return st;
   EncodeKeys(t, record);
-  if (int st = BeginWrite(s, d)) return st;
+  if (int st = BeginSqlWrite(s, d)) return st;
   if (t.counts) ++t.counts->inserts;
   std::int64_t position = 0;
   {
@@ -1820,6 +1839,7 @@ sqlite3_stmt* UpdateStmt(Database& d, Table& t, std::uint64_t mask, bool checked
 int WritePendingRow(Database& d, Table& t, std::int64_t position) {
   const auto it = t.rows.find(position);
   if (it == t.rows.end() || !it->second.pending || t.rowsSerial != d.serial) return kStatusOk;
+  if (int st = UnitSavepoint(d)) return st;
   sqlite3_stmt* update = UpdateStmt(d, t, 0, false);
   if (update == nullptr) return kStatusIoError;
   NoteUndo(d, t, position, &it->second);
@@ -1836,6 +1856,7 @@ int WritePendingRow(Database& d, Table& t, std::int64_t position) {
 
 int WritePending(Database& d, Table& t) {
   if (t.pending.empty()) return kStatusOk;
+  if (int st = UnitSavepoint(d)) return st;
   sqlite3_stmt* update = UpdateStmt(d, t, 0, false);
   if (update == nullptr) return kStatusIoError;
   const int keys = static_cast<int>(t.layout.keys.size());
@@ -1900,9 +1921,9 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   if (int st = BeginWrite(s, d)) return st;
   // Kept back while grouping (Records known): an update that moves no key of
   // a record this write transaction knows, on a file without supplementary
-  // indexes, by a handle that is not walking the file.
-  if (!checked && changed == 0 && s.grouping && s.transaction && d.inTransaction && t.sups.empty() &&
-      (h.cursor.stmt == nullptr || h.lookedUp)) {
+  // indexes.  A walk over the file goes on stepping: it delivers each record
+  // with its kept-back image.
+  if (!checked && changed == 0 && s.grouping && s.transaction && d.inTransaction && t.sups.empty()) {
     if (KnownImage* known = KnownEntry(d, t, h.position)) {
       DeferUpdate(d, t, h.position, *known, record, n);
       EndWrite(s, d, t, 0);
@@ -1912,6 +1933,7 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
       return kStatusOk;
     }
   }
+  if (int st = UnitSavepoint(d)) return st;
   // The statement compares or replaces what SQLite holds: a pending update
   // of the record goes first.
   if (int st = WritePendingRow(d, t, h.position)) return st;
@@ -1949,7 +1971,7 @@ int Delete(State& s, Handle& h) {
   if (h.readOnly) return kStatusAccessDenied;
   if (!h.current) return kStatusInvalidPositioning;
   if (LockedByOther(h, h.position)) return kStatusRecordInUse;
-  if (int st = BeginWrite(s, d)) return st;
+  if (int st = BeginSqlWrite(s, d)) return st;
   // The statement compares what SQLite holds: a pending update goes first.
   if (int st = WritePendingRow(d, t, h.position)) return st;
   if (t.counts) ++t.counts->deletes;
@@ -1974,6 +1996,7 @@ int Delete(State& s, Handle& h) {
 // ---- Supplementary indexes ------------------------------------------------------------
 
 int BuildSup(Database& d, Table& t, SupIndex& sup) {
+  if (int st = UnitSavepoint(d)) return st;
   d.ResetAll();
   Finalize(sup.insert);
   Finalize(sup.remove);
@@ -2009,6 +2032,9 @@ int BuildSup(Database& d, Table& t, SupIndex& sup) {
 }
 
 void DropSupTable(Database& d, const std::string& table) {
+  // A savepoint that cannot be set here is tried again by the next write,
+  // and the abort drops the table again whatever it holds.
+  (void)UnitSavepoint(d);
   d.ResetAll();
   Exec(d.db, "DROP TABLE IF EXISTS temp." + table);
   if (d.inTransaction) d.droppedInTransaction.push_back(table);
@@ -2139,7 +2165,7 @@ class CatalogChange {
     }
   }
   int Begin() {
-    if (int st = BeginWrite(s_, d_)) return st;
+    if (int st = BeginSqlWrite(s_, d_)) return st;
     // A file dropped, made or renamed: SQLite holds every pending update
     // first, and the catalogue is read anew.
     if (int st = WriteAllPending(d_)) return st;
@@ -2587,10 +2613,8 @@ int BtrvGetOp(int op, BtrvHandle handle, void* keyBuffer, void* record, unsigned
     if (int st = s.switches.Fail(op, h->table->folded)) return st;
     h->db->Refresh();
     const unsigned capacity = length ? length : h->table->layout.recordLength;
-    const int status = GetRecord(*h, base, lock, static_cast<unsigned char*>(keyBuffer),
-                                 static_cast<unsigned char*>(record), capacity, lengthRead);
-    if (status == kStatusOk) h->lookedUp = base == kOpGetEqual || base == kOpGetDirect;
-    return status;
+    return GetRecord(*h, base, lock, static_cast<unsigned char*>(keyBuffer), static_cast<unsigned char*>(record),
+                     capacity, lengthRead);
   });
 }
 

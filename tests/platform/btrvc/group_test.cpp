@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "btrvc_fixture.h"
 
@@ -464,6 +467,59 @@ TEST_F(BtrvcGroups, UpdatesOfKnownRecordsAreSeenEverywhereAndAnAbortTakesBackOnl
   EXPECT_NE(BtrvGroupEnd(), 0);
   EXPECT_EQ(noteOf(Get(kOpGetEqual, h_, IdKey(2))), "6");
   EXPECT_EQ(noteElsewhere(), 6);
+}
+
+// A walk that marks each record it reads, one transaction each, as a
+// posting does: the marks are kept back while the walk steps on, and the
+// walk meets every record once.  A transaction that only marked its record
+// asks SQLite for no savepoint, one that then inserts sets it before the
+// insert; either aborted takes back exactly its own changes.
+TEST_F(BtrvcGroups, AWalkMarkingEachRecordItReadsKeepsItsMarksBackAndAnAbortTakesBackItsOwn) {
+  enum class End { kKeep, kInsertAndAbort, kAbort };
+  const std::map<std::int32_t, End> ends = {{3, End::kInsertAndAbort}, {4, End::kAbort}};
+  auto marked = [](const std::string& record) { return record.substr(32, 6) == "marked"; };
+  ASSERT_EQ(BtrvGroupBegin(1000, 1000), 0);
+  // A key the file always has: a bad handle fails the first read as well.
+  (void)BtrvSetKey(h_, 1, -1);
+  std::vector<std::int32_t> walked;
+  for (Read r = Get(kOpGetFirst, h_); r.status == 0; r = Get(kOpGetNext, h_)) {
+    const std::int32_t id = IdOf(r.record);
+    walked.push_back(id);
+    ASSERT_FALSE(marked(r.record)) << id;
+    const auto e = ends.count(id) ? ends.at(id) : End::kKeep;
+    ASSERT_EQ(BtrvTransaction(kOpBeginTransaction), 0);
+    std::string record = r.record;
+    std::memcpy(record.data() + 32, "marked", 6);
+    ASSERT_EQ(Update(h_, record), 0);
+    if (e == End::kInsertAndAbort) {
+      BtrvHandle other = 0;
+      ASSERT_EQ(BtrvOpen(&other, path_.c_str(), 0, 0), 0);
+      ASSERT_EQ(Insert(other, Person(10, "Aaron", 1)), 0);  // before the walk's place
+      ASSERT_EQ(BtrvClose(other), 0);
+    }
+    ASSERT_EQ(BtrvTransaction(e == End::kKeep ? kOpEndTransaction : kOpAbortTransaction), 0);
+  }
+  EXPECT_EQ(walked, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  // What the process and, after the commit, another process find: the
+  // marks of the kept transactions, nothing of the aborted ones.
+  auto marks = [&](BtrvHandle h) {
+    std::string seen;
+    BtrvKeyScope scope(h);
+    (void)BtrvSetKey(h, 0, -1);
+    for (Read r = Get(kOpGetFirst, h); r.status == 0; r = Get(kOpGetNext, h))
+      seen += std::to_string(IdOf(r.record)) + (marked(r.record) ? "m " : " ");
+    return seen;
+  };
+  const std::string expected = "1m 2m 3 4 5m ";
+  EXPECT_EQ(marks(h_), expected);
+  ASSERT_EQ(BtrvGroupEnd(), 0);
+  const std::string path = path_;
+  EXPECT_EQ(InChild([&] {
+              BtrvHandle h = 0;
+              if (BtrvOpen(&h, path.c_str(), 0, 0) != 0) return 99;
+              return marks(h) == expected ? 0 : 1;
+            }),
+            0);
 }
 
 // Every way of reading a record delivers its kept-back update, from either

@@ -34,7 +34,10 @@ class AccountFigures {
 
   // `accounts`: the open account file (1); `entry`: the period entry the
   // lines are posted into (records::FiscalPeriodInfo::entryIndex, 0-25).
-  AccountFigures(BtrvHandle accounts, int entry) : accounts_(accounts), entry_(entry) {}
+  AccountFigures(BtrvHandle accounts, int entry) : accounts_(accounts), entry_(entry) {
+    // Room for the few accounts a transaction books to, made once.
+    figures_.reserve(4);
+  }
 
   // Adds `line` to its account: its amount, at cents, on its side (a
   // negative amount counts on the other side).  Returns 0; the status of
