@@ -3,8 +3,10 @@
 #include "qxabase/account_figures.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "posting_internal.h"
+#include "qxabase/tables.h"
 #include "ravadodo.h"
 #include "records/amounts.h"
 #include "records/masters.h"
@@ -31,7 +33,7 @@ int AccountFigures::Add(const records::GLLine& line, TagPostWork* work) {
   auto figure = std::find_if(figures_.begin(), figures_.end(), [&](const Figure& f) { return f.position == position; });
   if (figure == figures_.end()) {
     figures_.push_back(
-        {std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_], position});
+        {std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_], position, account});
     figure = figures_.end() - 1;
   }
   // Each line moves the account as posting it will: rounded to cents at
@@ -51,4 +53,25 @@ const AccountFigures::Figure* AccountFigures::FirstBeyondBound(const char** whic
     return &f;
   }
   return nullptr;
+}
+
+int AccountFigures::Write(TagPostWork* work) const {
+  for (const Figure& f : figures_) {
+    records::GLAccount account{};
+    std::memcpy(&account, &f.position, 4);
+    int status = RecordRead(records::kFileGLAccounts, kOpGetDirect, accounts_, nullptr, &account, sizeof account);
+    if (status == kStatusOk && std::memcmp(&account, &f.read, sizeof account) != 0) status = kStatusConflict;
+    if (status != kStatusOk) {
+      SetKey(work, f.code);
+      return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
+    }
+    account.currentBalance = f.balance;
+    account.periodAmounts[entry_] = f.periodAmount;
+    status = BtrvWriteOp(kOpUpdate, accounts_, nullptr, &account, sizeof account);
+    if (status != kStatusOk) {
+      SetKey(work, f.code);
+      return Fail(work, records::kFileGLAccounts, kOpUpdate, status);
+    }
+  }
+  return kStatusOk;
 }

@@ -24,7 +24,6 @@
 #include "records/transactions.h"
 
 using namespace qxb::posting;
-using records::GLAccount;
 using records::GLLine;
 using records::TagGLHeader;
 using records::TranSequence;
@@ -299,22 +298,7 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
 
     ServiceUnit unit;
     if (int status = unit.Begin()) return Fail(work, 0, kOpBeginTransaction, status);
-    for (const AccountFigures::Figure& f : figures.Figures()) {
-      GLAccount account{};
-      std::memcpy(&account, &f.position, 4);
-      int status = RecordRead(records::kFileGLAccounts, kOpGetDirect, accounts, nullptr, &account, sizeof account);
-      if (status != kStatusOk) {
-        SetKey(work, f.code);
-        return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
-      }
-      account.currentBalance = f.balance;
-      account.periodAmounts[entry] = f.periodAmount;
-      status = BtrvWriteOp(kOpUpdate, accounts, nullptr, &account, sizeof account);
-      if (status != kStatusOk) {
-        SetKey(work, f.code);
-        return Fail(work, records::kFileGLAccounts, kOpUpdate, status);
-      }
-    }
+    if (int status = figures.Write(work)) return status;
     header->postedFlag = 'Y';
     if (int status = RewriteHeader(headers, header, work)) return status;
     if (int status = unit.Commit()) return Fail(work, records::kFileGLHeaders, kOpEndTransaction, status);

@@ -6,7 +6,8 @@
 // amount each account would be left with.  A posting that finds a figure
 // beyond the money bound (records/amounts.h), or a summary account, refuses
 // the transaction before it writes any of it: a figure the books cannot hold
-// is never stored, and nothing of the transaction is half kept.
+// is never stored, and nothing of the transaction is half kept.  Write
+// stores the figures, refusing an account changed since it was read.
 //
 // Reading an account makes it the current record of the accounts handle
 // (PostReadAccount).  Everything runs on the UI thread; nothing here throws
@@ -19,6 +20,7 @@
 
 #include "btrvc.h"
 #include "qxabase/posting.h"
+#include "records/masters.h"
 #include "records/transactions.h"
 
 class AccountFigures {
@@ -30,6 +32,7 @@ class AccountFigures {
     double balance = 0;        // the current balance they leave, at cents
     double periodAmount = 0;   // the amount of the period they leave, at cents
     std::uint32_t position = 0;  // where the account is stored (get direct)
+    records::GLAccount read{};   // the account as the figures were worked out from it
   };
 
   // `accounts`: the open account file (1); `entry`: the period entry the
@@ -55,6 +58,14 @@ class AccountFigures {
   // ("balance", "period amount") and the figure in `*value` (either may be
   // null); null when every figure can be held.
   const Figure* FirstBeyondBound(const char** which, double* value = nullptr) const;
+
+  // Writes each figure into its account, read again by its position: its
+  // balance and the amount of the period.  An account that is no longer as
+  // Add read it (another program changed it since) is refused with 80, as
+  // the record manager refuses a record changed since it was read: its
+  // figures were worked out from what it held then.  Returns 0, or the
+  // status, the work record naming the account and the step.
+  int Write(TagPostWork* work) const;
 
  private:
   BtrvHandle accounts_;

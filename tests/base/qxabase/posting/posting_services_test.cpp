@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "posting_test_support.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/file_list.h"
 #include "qxabase/pick_account.h"
 #include "qxabase/unposted.h"
@@ -472,6 +473,41 @@ TEST_F(PostingServicesTest, ABatchPostedOutsideAWalkIsAUnitOfItsOwn) {
   EXPECT_EQ(0, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
   CommandFinish();
   EXPECT_DOUBLE_EQ(10500.00, Account("1010").currentBalance);
+}
+
+// Figures worked out from an account that another program changes before
+// they are written are refused rather than written over its change; worked
+// out again, they add to it.
+TEST_F(PostingServicesTest, FiguresOfAnAccountChangedSinceTheyWereWorkedOutAreNotWritten) {
+  Open();
+  GLLine line{};
+  records::SetPadded(line.account, "1010");
+  line.side = 'D';
+  line.amount = 500.00;
+  TagPostWork work{};
+  AccountFigures figures(H(1), kMarch);
+  ASSERT_EQ(0, figures.Add(line, &work));
+  // Another writer raises the balance by 1.00 (outside a transaction: at once on disk).
+  BtrvHandle other = 0;
+  ASSERT_EQ(0, BtrvOpen(&other, FilePathGet(1), 0, 0));
+  std::string key(255, '\0');
+  std::memcpy(key.data(), "1010", 4);
+  GLAccount account{};
+  ASSERT_EQ(0, BtrvGetOp(kOpGetEqual, other, key.data(), &account));
+  account.currentBalance += 1.00;
+  ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, other, nullptr, &account));
+  ASSERT_EQ(0, BtrvClose(other));
+
+  EXPECT_EQ(kStatusConflict, figures.Write(&work));
+  EXPECT_EQ(records::kFileGLAccounts, work.fileNo);
+  EXPECT_STREQ("1010", work.key);
+  EXPECT_DOUBLE_EQ(10001.00, Account("1010").currentBalance);
+
+  AccountFigures again(H(1), kMarch);
+  ASSERT_EQ(0, again.Add(line, &work));
+  EXPECT_EQ(0, again.Write(&work));
+  EXPECT_DOUBLE_EQ(10501.00, Account("1010").currentBalance);
+  EXPECT_DOUBLE_EQ(500.00, Account("1010").periodAmounts[kMarch]);
 }
 
 TEST_F(PostingServicesTest, OutOfBalanceIsReportedWithItsTotalsAndDropsTheOpenUnit) {
