@@ -202,6 +202,9 @@ struct SupIndex {
 // undo list holds its pending image from before that savepoint, if it had one.
 struct KnownImage {
   std::string image;
+  // Its rowid, in a file stored in rows that follow a key, when the update
+  // kept back came through a handle that read it (-1: found by position).
+  std::int64_t row = -1;
   bool pending = false;
   std::uint64_t noted = 0;
 };
@@ -1249,10 +1252,11 @@ bool HasPending(const Table& t) { return !t.pending.empty(); }
 
 // Keeps an update of a known record back (see above).
 void DeferUpdate(Database& d, Table& t, std::int64_t position, KnownImage& known, const unsigned char* image,
-                 std::size_t n) {
+                 std::size_t n, std::int64_t row) {
   NoteUndo(d, t, position, &known);
   if (!known.pending) t.pending.push_back(position);
   known.pending = true;
+  if (row >= 0) known.row = row;
   known.image.assign(reinterpret_cast<const char*>(image), n);
   if (t.counts) ++t.counts->deferred;
 }
@@ -1835,46 +1839,48 @@ sqlite3_stmt* UpdateStmt(Database& d, Table& t, std::uint64_t mask, bool checked
   return st;
 }
 
+// Hands the pending image of the record at `position` to SQLite: found by
+// its rowid where it is known (the position checked beside it), else, and
+// when the rowid no longer finds it, by its position.
+int WriteKnownRow(Database& d, Table& t, std::int64_t position, KnownImage& known) {
+  NoteUndo(d, t, position, &known);
+  const int keys = static_cast<int>(t.layout.keys.size());
+  for (const bool byRow : {t.layout.RowsByKey() && known.row >= 0, false}) {
+    sqlite3_stmt* update = UpdateStmt(d, t, 0, false, byRow);
+    if (update == nullptr) return kStatusIoError;
+    Use use(update);
+    BindBlob(update, 1, known.image);
+    sqlite3_bind_int64(update, keys + 2, position);
+    if (byRow) sqlite3_bind_int64(update, keys + 4, known.row);
+    const int rc = sqlite3_step(update);
+    if (rc != SQLITE_DONE) return StatusOf(rc);
+    if (byRow && sqlite3_changes(d.db) == 0) continue;
+    break;
+  }
+  TreeRowWritten(t);
+  known.pending = false;
+  if (t.counts) ++t.counts->updates;
+  return kStatusOk;
+}
+
 // Writes the pending update of the record at `position`, when it has one.
 int WritePendingRow(Database& d, Table& t, std::int64_t position) {
   const auto it = t.rows.find(position);
   if (it == t.rows.end() || !it->second.pending || t.rowsSerial != d.serial) return kStatusOk;
   if (int st = UnitSavepoint(d)) return st;
-  sqlite3_stmt* update = UpdateStmt(d, t, 0, false);
-  if (update == nullptr) return kStatusIoError;
-  NoteUndo(d, t, position, &it->second);
-  Use use(update);
-  BindBlob(update, 1, it->second.image);
-  sqlite3_bind_int64(update, static_cast<int>(t.layout.keys.size()) + 2, position);
-  const int rc = sqlite3_step(update);
-  if (rc != SQLITE_DONE) return StatusOf(rc);
-  TreeRowWritten(t);
-  it->second.pending = false;
-  if (t.counts) ++t.counts->updates;
-  return kStatusOk;
+  return WriteKnownRow(d, t, position, it->second);
 }
 
 int WritePending(Database& d, Table& t) {
   if (t.pending.empty()) return kStatusOk;
   if (int st = UnitSavepoint(d)) return st;
-  sqlite3_stmt* update = UpdateStmt(d, t, 0, false);
-  if (update == nullptr) return kStatusIoError;
-  const int keys = static_cast<int>(t.layout.keys.size());
   for (std::size_t i = 0; i < t.pending.size(); ++i) {
     const auto it = t.rows.find(t.pending[i]);
     if (it == t.rows.end() || !it->second.pending) continue;
-    NoteUndo(d, t, it->first, &it->second);
-    Use use(update);
-    BindBlob(update, 1, it->second.image);
-    sqlite3_bind_int64(update, keys + 2, it->first);
-    const int rc = sqlite3_step(update);
-    if (rc != SQLITE_DONE) {
+    if (const int st = WriteKnownRow(d, t, it->first, it->second)) {
       t.pending.erase(t.pending.begin(), t.pending.begin() + static_cast<std::ptrdiff_t>(i));
-      return StatusOf(rc);
+      return st;
     }
-    TreeRowWritten(t);
-    it->second.pending = false;
-    if (t.counts) ++t.counts->updates;
   }
   t.pending.clear();
   return kStatusOk;
@@ -1925,7 +1931,7 @@ int Update(State& s, Handle& h, unsigned char* keyBuffer, const unsigned char* r
   // with its kept-back image.
   if (!checked && changed == 0 && s.grouping && s.transaction && d.inTransaction && t.sups.empty()) {
     if (KnownImage* known = KnownEntry(d, t, h.position)) {
-      DeferUpdate(d, t, h.position, *known, record, n);
+      DeferUpdate(d, t, h.position, *known, record, n, h.row);
       EndWrite(s, d, t, 0);
       h.image.assign(reinterpret_cast<const char*>(record), n);
       NoteImage(h);
