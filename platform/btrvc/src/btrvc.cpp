@@ -1164,9 +1164,9 @@ bool ImageStored(const Handle& h) {
 // compare what SQLite holds), before a supplementary index is built from the
 // file, before a change of the catalogue, and before the write transaction
 // commits.  A walk goes on stepping over the records it updates so (a
-// posting marking its headers).  A walk or look-up that SQLite answers with a known record
-// delivers the known image (its keys are as SQLite has them, so SQLite
-// finds it in its place).  A record that every transaction of a run rewrites
+// posting marking its headers).  A walk or look-up that SQLite answers with
+// a known record delivers the known image (its keys are as SQLite has them,
+// so SQLite finds it in its place).  A record that every transaction of a run rewrites
 // (an account, a product, a sequence) then costs one statement per group
 // instead of one per transaction.  The first change to a known record inside
 // the process's transaction marks it and notes its pending image, if it has
