@@ -15,13 +15,26 @@ using namespace qxb::posting;
 
 int AccountFigures::Add(const records::GLLine& line, TagPostWork* work) {
   if (entry_ < 0 || entry_ >= 26) return Fail(work, 0, 0, kPostStatusNoPeriod);
-  records::GLAccount account{};
-  int status = PostReadAccount(0, accounts_, line.account, &account, work);
-  if (status != kStatusOk) return status;
-  if (account.IsSummary()) return Fail(work, records::kFileGLAccounts, kOpGetEqual, kPostStatusSummaryAccount);
+  const std::string_view code = Trim(line.account);
+  const records::GLAccount* read = nullptr;
   std::uint32_t position = 0;
-  if (status = BtrvPosition(kOpGetDirect, accounts_, &position); status != kStatusOk)
-    return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
+  records::GLAccount account{};
+  const auto end = known_.begin() + static_cast<std::ptrdiff_t>(knownCount_);
+  const auto known = std::find_if(known_.begin(), end, [&](const KnownAccount& k) { return k.code == code; });
+  if (known != end) {
+    read = known->account;
+    position = known->position;
+  } else {
+    int status = PostReadAccount(0, accounts_, line.account, &account, work);
+    if (status != kStatusOk) return status;
+    if (status = BtrvPosition(kOpGetDirect, accounts_, &position); status != kStatusOk)
+      return Fail(work, records::kFileGLAccounts, kOpGetDirect, status);
+    read = &account;
+  }
+  if (read->IsSummary()) {
+    SetKey(work, code);
+    return Fail(work, records::kFileGLAccounts, kOpGetEqual, kPostStatusSummaryAccount);
+  }
 
   bool debit = line.IsDebit();
   double amount = NumRound(line.amount, 2);
@@ -29,11 +42,11 @@ int AccountFigures::Add(const records::GLLine& line, TagPostWork* work) {
     debit = !debit;
     amount = -amount;
   }
-  const double change = debit == account.IsDebitBalanceKind() ? amount : -amount;
+  const double change = debit == read->IsDebitBalanceKind() ? amount : -amount;
   auto figure = std::find_if(figures_.begin(), figures_.end(), [&](const Figure& f) { return f.position == position; });
   if (figure == figures_.end()) {
     figures_.push_back(
-        {std::string(Trim(line.account)), 0, account.currentBalance, account.periodAmounts[entry_], position, account});
+        {std::string(code), 0, read->currentBalance, read->periodAmounts[entry_], position, *read});
     figure = figures_.end() - 1;
   }
   // Each line moves the account as posting it will: rounded to cents at

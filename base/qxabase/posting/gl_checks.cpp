@@ -56,8 +56,15 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
     Clear(work);
     if (header == nullptr) return kPostGoOn;
     const HeaderTexts t = TextsOf(*header);
+    const std::string tranKey = TransactionKey(*header);
     std::vector<GLLine> tranLines;
-    if (ReadTransactionLines(lines, TransactionKey(*header), &tranLines, work)) return StopOnError(work);
+    if (ReadTransactionLines(lines, tranKey, &tranLines, work)) return StopOnError(work);
+    // The accounts read here are the posting's, when it posts the header
+    // the walk is on right after this check.
+    RunState& r = Run();
+    CheckedAccounts& checked = r.checkedAccounts;
+    checked.valid = false;
+    checked.accounts.clear();
     double debit = 0, credit = 0;
     // Comment lines are passed over, as the G/L journal prints them.
     for (const GLLine& l : LedgerLines(accounts, tranLines)) {
@@ -76,6 +83,9 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
             MsgShowArgs(kMsgAccountSummary, 0x100, kButtonsStopSkip, 1, work->key, t.journal, t.number, 0);
         return work->result;
       }
+      std::uint32_t position = 0;
+      if (BtrvPosition(kOpGetDirect, accounts, &position) == kStatusOk)
+        checked.accounts.push_back({std::string(Trim(l.account)), position, account});
       (l.IsDebit() ? debit : credit) += l.amount;
     }
     work->status = 0;
@@ -85,6 +95,11 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
       work->result =
           MsgShowArgs(kMsgOutOfBalance, 0x100, kButtonsStopSkip, 1, debit, credit, t.journal, t.number, 0);
       return work->result;
+    }
+    if (r.walked.valid && r.walked.key == tranKey) {
+      checked.handle = accounts;
+      checked.key = tranKey;
+      checked.valid = true;
     }
     return kPostGoOn;
   });

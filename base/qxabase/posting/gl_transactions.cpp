@@ -80,6 +80,8 @@ int ReadTransactionLines(BtrvHandle handle, const std::string& tranKey, std::vec
   }
   known.valid = false;
   lines->clear();
+  // Room for the lines of most transactions, made once.
+  lines->reserve(8);
   const int savedKey = BtrvGetKey(handle);
   // Putting the caller's key back: it was valid when taken, and a bad handle fails the next read.
   if (savedKey != 0) (void)BtrvSetKey(handle, 0, -1);
@@ -286,6 +288,14 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
     // it leads to: a summary account, or a figure the books cannot hold,
     // refuses the transaction before anything is written.
     AccountFigures figures(accounts, entry);
+    // The accounts the pre-check of this header read just now, once.
+    RunState& r = Run();
+    CheckedAccounts& checked = r.checkedAccounts;
+    if (checked.valid && checked.handle == accounts && checked.key == tranKey && r.walked.valid &&
+        r.walked.key == tranKey) {
+      for (const CheckedAccount& a : checked.accounts) figures.Known(a.code, a.position, &a.account);
+    }
+    checked.valid = false;
     for (const GLLine& l : tranLines) {
       if (const int status = figures.Add(l, work); status != kStatusOk)
         return Fail(work, records::kFileGLAccounts, kOpGetEqual, status);

@@ -92,6 +92,7 @@ bool qxb::posting::IsCommentCode(BtrvHandle accounts, const char* code) {
 
 std::vector<records::GLLine> qxb::posting::LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines) {
   std::vector<records::GLLine> out;
+  out.reserve(lines.size());
   for (const records::GLLine& l : lines) {
     // The account field holds up to its width, not always a NUL.
     char code[sizeof l.account + 1] = {};

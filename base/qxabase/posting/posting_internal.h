@@ -12,6 +12,7 @@
 #include "btrvc.h"
 #include "qxabase/posting.h"
 #include "records/dictionary.h"
+#include "records/masters.h"
 #include "records/transactions.h"
 
 namespace qxb::posting {
@@ -46,6 +47,22 @@ struct WalkedLines {
   bool valid = false;
 };
 
+// The accounts the pre-check of the header PostTranRead handed out last read
+// (GLPostCheck), each by the code its line gives (trimmed), with where it is
+// stored: the posting of that header takes them instead of reading them
+// again (AccountFigures::Known), once.
+struct CheckedAccount {
+  std::string code;
+  std::uint32_t position = 0;
+  records::GLAccount account{};
+};
+struct CheckedAccounts {
+  BtrvHandle handle = 0;
+  std::string key;
+  std::vector<CheckedAccount> accounts;
+  bool valid = false;
+};
+
 struct RunState {
   bool unitOpen = false;   // a posting unit is open
   bool unitOwned = false;  // ... and its record-manager transaction is ours to end
@@ -54,6 +71,7 @@ struct RunState {
   bool nextAsked = false;  // PostTranNext has answered true
   WalkedHeader walked;
   WalkedLines walkedLines;
+  CheckedAccounts checkedAccounts;
   std::map<SummaryLineKey, std::uint32_t> summaryLines;  // position of each summary line
   // The sequence GLTranHeaderCreate drew a journal's numbers from, for
   // GLTranDetailCreate's retry after a number taken in entry.
@@ -137,6 +155,9 @@ std::string_view Trim(const char (&field)[N]) {
 
 // Key 0 of the G/L header and lines files: journal code and number, 18 bytes.
 std::string TransactionKey(const records::TagGLHeader& header);
+// The same into `*key`, its room kept; whether `key` is the header's.
+void SetTransactionKey(const records::TagGLHeader& header, std::string* key);
+bool IsTransactionKey(const std::string& key, const records::TagGLHeader& header);
 bool SameTransaction(const records::GLLine& line, const std::string& key);
 
 // Reads the lines of the transaction `tranKey` (file 26, key 0 order), each

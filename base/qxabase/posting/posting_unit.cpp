@@ -147,31 +147,47 @@ void SetKey(TagPostWork* work, std::string_view text) {
 }
 
 std::string_view Trim(const char* field, std::size_t n) {
-  std::size_t len = 0;
-  while (len < n && field[len] != '\0') ++len;
+  std::size_t len = strnlen(field, n);
   while (len > 0 && field[len - 1] == ' ') --len;
   return std::string_view(field, len);
 }
 
 std::string TransactionKey(const records::TagGLHeader& header) {
-  std::string key(header.journalCode, sizeof header.journalCode);
-  key.append(header.transactionNumber, sizeof header.transactionNumber);
+  std::string key;
+  SetTransactionKey(header, &key);
   return key;
 }
 
+void SetTransactionKey(const records::TagGLHeader& header, std::string* key) {
+  key->assign(header.journalCode, sizeof header.journalCode);
+  key->append(header.transactionNumber, sizeof header.transactionNumber);
+}
+
+bool IsTransactionKey(const std::string& key, const records::TagGLHeader& header) {
+  constexpr std::size_t kJournal = sizeof header.journalCode;
+  return key.size() == kJournal + sizeof header.transactionNumber &&
+         std::memcmp(key.data(), header.journalCode, kJournal) == 0 &&
+         std::memcmp(key.data() + kJournal, header.transactionNumber, sizeof header.transactionNumber) == 0;
+}
+
 namespace {
-// Key segments compare as blank-padded text: a NUL and what follows it read
-// as blanks.
-std::string KeyText(const char* field, std::size_t n) {
-  std::string s(n, ' ');
-  for (std::size_t i = 0; i < n && field[i] != '\0'; ++i) s[i] = field[i];
-  return s;
+// Whether two key segments of `n` bytes hold the same text.  Segments
+// compare as blank-padded text: a NUL and what follows it read as blanks.
+bool SameKeyText(const char* a, const char* b, std::size_t n) {
+  if (std::memcmp(a, b, n) == 0) return true;
+  bool aEnded = false, bEnded = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    aEnded = aEnded || a[i] == '\0';
+    bEnded = bEnded || b[i] == '\0';
+    if ((aEnded ? ' ' : a[i]) != (bEnded ? ' ' : b[i])) return false;
+  }
+  return true;
 }
 }  // namespace
 
 bool SameTransaction(const records::GLLine& line, const std::string& key) {
-  return KeyText(line.journalCode, 7) == KeyText(key.data(), 7) &&
-         KeyText(line.transactionNumber, 11) == KeyText(key.data() + 7, 11);
+  if (key.size() < 18) return false;
+  return SameKeyText(line.journalCode, key.data(), 7) && SameKeyText(line.transactionNumber, key.data() + 7, 11);
 }
 
 HeaderTexts TextsOf(const records::TagGLHeader& header) {
@@ -218,7 +234,7 @@ void KeyLookup::Restore() {
 bool IsWalkedHeader(BtrvHandle handle, const records::TagGLHeader& header) {
   const WalkedHeader& w = Run().walked;
   if (!w.valid || w.handle != handle || w.fileNo != records::kFileGLHeaders) return false;
-  if (w.key != TransactionKey(header)) return false;
+  if (!IsTransactionKey(w.key, header)) return false;
   unsigned char place[4];
   if (BtrvPosition(kOpGetDirect, handle, place) != kStatusOk) return false;
   std::uint32_t position = 0;
@@ -255,6 +271,7 @@ void EndRun() {
   r.nextAsked = false;
   r.walked = WalkedHeader{};
   r.walkedLines = WalkedLines{};
+  r.checkedAccounts = CheckedAccounts{};
   r.summaryLines.clear();
   r.sequenceOf.clear();
   r.accountAt.clear();

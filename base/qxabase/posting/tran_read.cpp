@@ -14,6 +14,7 @@ int PostTranRead(int /*deleteFlag*/, int op, BtrvHandle handle, int headerFileNo
   return Guarded(work, headerFileNo, op, [&]() -> int {
     RunState& r = Run();
     r.walkedLines.valid = false;
+    r.checkedAccounts.valid = false;
     // The header handed out last is done once its caller asks for another:
     // its unit is complete.
     if (const int status = UnitCommit(); status != kStatusOk) {
@@ -48,7 +49,7 @@ int PostTranRead(int /*deleteFlag*/, int op, BtrvHandle handle, int headerFileNo
       std::memcpy(&r.walked.position, place, 4);
       r.walked.key.clear();
       if (headerFileNo == records::kFileGLHeaders)
-        r.walked.key = TransactionKey(*static_cast<const records::TagGLHeader*>(header));
+        SetTransactionKey(*static_cast<const records::TagGLHeader*>(header), &r.walked.key);
       r.walked.valid = true;
     }
     if (const int begin = UnitBegin(); begin != kStatusOk) {

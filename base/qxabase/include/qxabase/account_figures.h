@@ -10,12 +10,16 @@
 // stores the figures, refusing an account changed since it was read.
 //
 // Reading an account makes it the current record of the accounts handle
-// (PostReadAccount).  Everything runs on the UI thread; nothing here throws
+// (PostReadAccount).  An account read just before (Known) is not read again;
+// Write still refuses it when it changed since.  Everything runs on the UI thread; nothing here throws
 // but std::bad_alloc.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "btrvc.h"
@@ -40,6 +44,14 @@ class AccountFigures {
   AccountFigures(BtrvHandle accounts, int entry) : accounts_(accounts), entry_(entry) {
     // Room for the few accounts a transaction books to, made once.
     figures_.reserve(4);
+  }
+
+  // An account just read by `code` (trimmed), stored at `position`: Add
+  // takes it as read instead of reading the account again.  The code and
+  // the account are used where they are, and must stay until the last Add.
+  // Beyond the first few, accounts made known are read all the same.
+  void Known(std::string_view code, std::uint32_t position, const records::GLAccount* account) {
+    if (knownCount_ < known_.size()) known_[knownCount_++] = {code, position, account};
   }
 
   // Adds `line` to its account: its amount, at cents, on its side (a
@@ -71,4 +83,11 @@ class AccountFigures {
   BtrvHandle accounts_;
   int entry_;
   std::vector<Figure> figures_;
+  struct KnownAccount {
+    std::string_view code;
+    std::uint32_t position = 0;
+    const records::GLAccount* account = nullptr;
+  };
+  std::array<KnownAccount, 8> known_{};
+  std::size_t knownCount_ = 0;
 };

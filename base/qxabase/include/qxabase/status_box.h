@@ -60,6 +60,7 @@ void StatusBoxRecordList(int line, const std::vector<const void*>& values);
 template <class... Values>
 void StatusBoxRecord(int line, Values... values) {
   std::vector<const void*> list;
+  list.reserve(sizeof...(Values));
   (list.push_back([](auto v) -> const void* {
      if constexpr (std::is_pointer_v<decltype(v)>) {
        return static_cast<const void*>(v);

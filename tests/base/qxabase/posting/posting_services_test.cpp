@@ -102,6 +102,24 @@ class PostingServicesTest : public posttest::PostingTest {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  // Another program adds `amount` to the balance of account `code`, at once
+  // on disk.
+  static bool RaiseInAnotherProgram(const std::string& code, double amount) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      BtrvHandle h = 0;
+      std::string key(255, '\0');
+      std::memcpy(key.data(), code.data(), code.size());
+      GLAccount account{};
+      bool done = BtrvOpen(&h, FilePathGet(1), 0, 0) == 0 && BtrvGetOp(kOpGetEqual, h, key.data(), &account) == 0;
+      account.currentBalance += amount;
+      done = done && BtrvWriteOp(kOpUpdate, h, nullptr, &account) == 0 && BtrvClose(h) == 0;
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   // Opens a unit and gives the header GJ `number` the reference `text` in it.
   void ChangeReference(const std::string& number, const char* text) {
     TagPostWork work{};
@@ -449,6 +467,30 @@ TEST_F(PostingServicesTest, ARefusedTransactionChangesNothing) {
   }
 }
 
+// A line written with NULs after its journal code and number (as the key
+// reads them: blanks) belongs to its transaction like the others.
+TEST_F(PostingServicesTest, ALineWhoseCodesEndInNulsIsPostedWithItsTransaction) {
+  Open();
+  std::string key = HeaderKey("GJ", "1001");
+  GLLine line{};
+  // A key the file always has: a bad handle fails the next read as well.
+  (void)BtrvSetKey(H(26), 0, -1);
+  ASSERT_EQ(0, BtrvGetOp(kOpGetGreaterOrEqual, H(26), key.data(), &line));
+  ASSERT_EQ(0, BtrvGetOp(kOpGetNext, H(26), key.data(), &line));
+  ASSERT_STREQ("4010", Trimmed(line.account).c_str());
+  std::memset(line.journalCode + 2, '\0', sizeof line.journalCode - 2);
+  ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(26), nullptr, &line));
+
+  TagGLHeader h = Read("GJ", "1001");
+  TagPostWork work{};
+  double debit = 0, credit = 0;
+  PostRunStart();
+  EXPECT_EQ(0, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
+  EXPECT_DOUBLE_EQ(500.00, credit);
+  CommandFinish();
+  EXPECT_DOUBLE_EQ(20500.00, Account("4010").currentBalance);
+}
+
 TEST_F(PostingServicesTest, ABatchPostedOutsideAWalkIsAUnitOfItsOwn) {
   Open();
   // The header rewrite, the last write of the posting, is refused: the
@@ -508,6 +550,63 @@ TEST_F(PostingServicesTest, FiguresOfAnAccountChangedSinceTheyWereWorkedOutAreNo
   EXPECT_EQ(0, again.Write(&work));
   EXPECT_DOUBLE_EQ(10501.00, Account("1010").currentBalance);
   EXPECT_DOUBLE_EQ(500.00, Account("1010").periodAmounts[kMarch]);
+}
+
+// The posting of the header the walk is on takes the accounts its pre-check
+// has just read.  One that another program changed in between is refused,
+// not written over; the next walk posts the transaction onto the change.
+TEST_F(PostingServicesTest, ThePostingTakesThePreChecksAccountsAndRefusesOneChangedSince) {
+  struct Case {
+    const char* name;
+    double raise;  // what another writer adds to 1010 between the check and the posting
+    int status;
+    double cash;   // 1010's balance after the posting
+    double sales;  // 4010's
+  };
+  const Case cases[] = {
+      {"left alone", 0, 0, 10500.00, 20500.00},
+      {"changed in between", 1.00, kStatusConflict, 10001.00, 20000.00},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSetClose(&files_);
+    LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
+    Open();
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(H(27), 1, -1);
+    TagPostWork work{};
+    TagGLHeader h{};
+    char key[255] = {};
+    PostRunStart();
+    ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
+    ASSERT_EQ("1001", Number(h));
+    ASSERT_EQ(kPostGoOn, GLPostCheck(H(26), H(1), &h, &work));
+    if (c.raise != 0) {
+      ASSERT_TRUE(RaiseInAnotherProgram("1010", c.raise));
+    }
+    double debit = 0, credit = 0;
+    EXPECT_EQ(c.status, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
+    if (c.status != 0) PostUnitAbandon();
+    // Asking for the next header commits the unit of this one.
+    EXPECT_EQ(0, PostTranRead('N', kOpGetNext, H(27), 27, key, &h, &period_, &work));
+    CommandFinish();
+    EXPECT_DOUBLE_EQ(c.cash, Account("1010").currentBalance);
+    EXPECT_DOUBLE_EQ(c.sales, Account("4010").currentBalance);
+    EXPECT_EQ(c.status == 0 ? 'Y' : 'N', Header("GJ", "1001").postedFlag);
+    if (c.status == 0) continue;
+
+    // Walked again, it is posted onto the other writer's balance.
+    Open();
+    (void)BtrvSetKey(H(27), 1, -1);
+    PostRunStart();
+    ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
+    ASSERT_EQ(kPostGoOn, GLPostCheck(H(26), H(1), &h, &work));
+    EXPECT_EQ(0, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
+    EXPECT_EQ(0, PostTranRead('N', kOpGetNext, H(27), 27, key, &h, &period_, &work));
+    CommandFinish();
+    EXPECT_DOUBLE_EQ(10501.00, Account("1010").currentBalance);
+    EXPECT_DOUBLE_EQ(20500.00, Account("4010").currentBalance);
+  }
 }
 
 TEST_F(PostingServicesTest, OutOfBalanceIsReportedWithItsTotalsAndDropsTheOpenUnit) {
