@@ -80,8 +80,21 @@ bool FindUnsoundIn(const Layout& layout, std::span<const std::uint8_t> image, st
 // checked, and most are sound, so the check reads these places in two
 // tight loops and walks the layout only to name a number found unsound.
 struct NumberPlaces {
-  std::vector<std::uint32_t> wide;    // 8-byte numbers
+  // Adjacent 8-byte numbers (an array, consecutive fields) form one run.
+  struct Run {
+    std::uint32_t at = 0;
+    std::uint32_t count = 0;
+  };
+  std::vector<Run> wide;              // 8-byte numbers
   std::vector<std::uint32_t> narrow;  // 4-byte floats
+
+  void AddWide(std::size_t at) {
+    if (!wide.empty() && wide.back().at + 8u * wide.back().count == at) {
+      ++wide.back().count;
+      return;
+    }
+    wide.push_back({static_cast<std::uint32_t>(at), 1});
+  }
 };
 
 void FlattenNumbers(const Layout& layout, std::size_t base, NumberPlaces& out) {
@@ -89,7 +102,7 @@ void FlattenNumbers(const Layout& layout, std::size_t base, NumberPlaces& out) {
     for (std::size_t i = 0; i < f.count; ++i) {
       const std::size_t at = base + f.offset + i * f.size;
       if (f.type == FieldType::kFloat64)
-        out.wide.push_back(static_cast<std::uint32_t>(at));
+        out.AddWide(at);
       else if (f.type == FieldType::kFloat32)
         out.narrow.push_back(static_cast<std::uint32_t>(at));
       else if (f.type == FieldType::kGroup)
@@ -123,14 +136,26 @@ const NumberPlaces& NumbersOf(const Layout& layout) {
 // Whether every number of `image` at `places` is sound.  A short record
 // ends the look at its end (fields do not overlap, so the two lists end at
 // the same field).
+// Whether the `n` 8-byte numbers from `p` on are all sound: every one is
+// looked at, without a branch for each.
+bool RunSound(const std::uint8_t* p, std::size_t n) {
+  bool sound = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    double value;
+    std::memcpy(&value, p + 8 * i, sizeof value);
+    sound &= (value >= -kLargestAmount) & (value <= kLargestAmount);
+  }
+  return sound;
+}
+
 bool AllSound(const NumberPlaces& places, std::span<const std::uint8_t> image) {
   const std::uint8_t* data = image.data();
   const std::size_t size = image.size();
-  for (const std::uint32_t at : places.wide) {
-    if (at + 8u > size) break;
-    double value;
-    std::memcpy(&value, data + at, sizeof value);
-    if (!IsSoundAmount(value)) return false;
+  for (const NumberPlaces::Run& run : places.wide) {
+    if (run.at + 8u > size) break;
+    const std::size_t fits = std::min<std::size_t>(run.count, (size - run.at) / 8);
+    if (!RunSound(data + run.at, fits)) return false;
+    if (fits < run.count) break;
   }
   for (const std::uint32_t at : places.narrow) {
     if (at + 4u > size) break;

@@ -1,7 +1,10 @@
 // The record layouts' own rules: settings keys, period numbering, the header
 // conventions (posted, deleted, journal-printed) and the in-memory widening
 // of short codes.
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "btrvc.h"
 
 #include "daynumber.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -250,6 +254,50 @@ TEST(Records, FiscalYearFlagMovesPostingToSlotFour) {
   EXPECT_EQ(info.StatisticsSlot(), 2);
   info.yearFlag = 1;
   EXPECT_EQ(info.StatisticsSlot(), 4);
+}
+
+// Every number of a record is looked at, however its fields lie: an
+// account's sixty amounts lie side by side, and a bad one anywhere among
+// them (or beyond a record cut short: not there) is found and named.
+TEST(UnsoundNumbers, AreFoundAnywhereInARecordAndNotPastItsEnd) {
+  const FileDef* file = FindFile(kFileGLAccounts);
+  ASSERT_NE(nullptr, file);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr std::size_t kPeriods = offsetof(GLAccount, periodAmounts);
+  constexpr std::size_t kBudget = offsetof(GLAccount, budget);
+  struct Case {
+    const char* name;
+    std::size_t at;      // where the bad number is written (none when found is null and value 0)
+    double value;
+    std::size_t length;  // of the image looked at (0: the whole record)
+    const char* found;   // the field named, null: nothing found
+  };
+  const Case cases[] = {
+      {"sound", 0, 0, 0, nullptr},
+      {"the first amount", offsetof(GLAccount, beginningBalance), nan, 0, "beginningBalance"},
+      {"beyond the bound", offsetof(GLAccount, currentBalance), 1e11, 0, "currentBalance"},
+      {"below the bound", offsetof(GLAccount, secondAmount), -1e11, 0, "secondAmount"},
+      {"first of an array", kPeriods, nan, 0, "periodAmounts[0]"},
+      {"inside an array", kPeriods + 13 * 8, 1e300, 0, "periodAmounts[13]"},
+      {"the last amount", kBudget + 12 * 8, nan, 0, "budget[12]"},
+      {"the last amount, in a record cut before it", kBudget + 12 * 8, nan, kBudget + 12 * 8, nullptr},
+      {"the amount before the cut", kBudget + 11 * 8, nan, kBudget + 12 * 8, "budget[11]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLAccount account{};
+    account.currentBalance = 1234.56;
+    for (auto& p : account.periodAmounts) p = -99.5;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&account);
+    if (c.value != 0) std::memcpy(bytes + c.at, &c.value, sizeof c.value);
+    const std::span<const std::uint8_t> image(bytes, c.length != 0 ? c.length : sizeof account);
+    UnsoundNumber unsound;
+    const bool found = FindUnsoundNumber(*file, image, &unsound);
+    EXPECT_EQ(c.found != nullptr, found);
+    if (c.found != nullptr) {
+      EXPECT_EQ(c.found, unsound.field);
+    }
+  }
 }
 
 }  // namespace
