@@ -67,7 +67,8 @@ int GLPostCheck(BtrvHandle lines, BtrvHandle accounts, const TagGLHeader* header
     checked.accounts.clear();
     double debit = 0, credit = 0;
     // Comment lines are passed over, as the G/L journal prints them.
-    for (const GLLine& l : LedgerLines(accounts, tranLines)) {
+    KeepLedgerLines(accounts, &tranLines);
+    for (const GLLine& l : tranLines) {
       records::GLAccount account{};
       const int status = PostReadAccount(1, accounts, l.account, &account, work);
       if (status == kStatusKeyNotFound) {
@@ -143,7 +144,7 @@ int GLPostDetail(BtrvHandle lines, TagGLHeader* checkHeader, const TagGLHeader* 
     if (checkHeader == nullptr || header == nullptr) return kPostGoOn;
     std::vector<GLLine> tranLines;
     if (ReadTransactionLines(lines, TransactionKey(*header), &tranLines, work)) return StopOnError(work);
-    if (accounts != 0) tranLines = LedgerLines(accounts, tranLines);
+    if (accounts != 0) KeepLedgerLines(accounts, &tranLines);
     std::memset(checkHeader->holdText, 0, sizeof checkHeader->holdText);
     checkHeader->amount = 0.0;
     const auto bankLine =

@@ -269,11 +269,11 @@ int PostGLBatch(BtrvHandle headers, BtrvHandle lines, BtrvHandle accounts, doubl
 
     // Everything is read and checked before the first write, so that a refused
     // transaction leaves the books as they were.
-    std::vector<GLLine> allLines;
-    if (int status = ReadTransactionLines(lines, tranKey, &allLines, work)) return status;
+    std::vector<GLLine> tranLines;
+    if (int status = ReadTransactionLines(lines, tranKey, &tranLines, work)) return status;
     // A comment line moves no account and takes no part in the balance: the
     // transaction is posted as the G/L journal printed it.
-    const std::vector<GLLine> tranLines = LedgerLines(accounts, allLines);
+    KeepLedgerLines(accounts, &tranLines);
     double debit = 0, credit = 0;
     for (const GLLine& l : tranLines) (l.IsDebit() ? debit : credit) += l.amount;
     debit = NumRound(debit, 2);

@@ -90,14 +90,11 @@ bool qxb::posting::IsCommentCode(BtrvHandle accounts, const char* code) {
   return status == kStatusKeyNotFound || status == kStatusEndOfFile || (status == kStatusOk && !account.MayBeUsed());
 }
 
-std::vector<records::GLLine> qxb::posting::LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines) {
-  std::vector<records::GLLine> out;
-  out.reserve(lines.size());
-  for (const records::GLLine& l : lines) {
+void qxb::posting::KeepLedgerLines(BtrvHandle accounts, std::vector<records::GLLine>* lines) {
+  std::erase_if(*lines, [accounts](const records::GLLine& l) {
     // The account field holds up to its width, not always a NUL.
     char code[sizeof l.account + 1] = {};
     std::memcpy(code, l.account, sizeof l.account);
-    if (!IsCommentCode(accounts, code)) out.push_back(l);
-  }
-  return out;
+    return IsCommentCode(accounts, code);
+  });
 }

@@ -174,8 +174,8 @@ int ReadTransactionLines(BtrvHandle lines, const std::string& tranKey, std::vect
 // record manager cannot read is no comment (the caller meets the failure).
 bool IsCommentCode(BtrvHandle accounts, const char* code);
 
-// The lines of `lines` that are not comment lines, as the ledger takes them.
-std::vector<records::GLLine> LedgerLines(BtrvHandle accounts, const std::vector<records::GLLine>& lines);
+// Leaves in `lines` those that are not comment lines, as the ledger takes them.
+void KeepLedgerLines(BtrvHandle accounts, std::vector<records::GLLine>* lines);
 
 // The journal code and number of a header as NUL-ended texts (messages).
 struct HeaderTexts {
