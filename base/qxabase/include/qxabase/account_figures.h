@@ -11,8 +11,8 @@
 //
 // Reading an account makes it the current record of the accounts handle
 // (PostReadAccount).  An account read just before (Known) is not read again;
-// Write still refuses it when it changed since.  Everything runs on the UI thread; nothing here throws
-// but std::bad_alloc.
+// Write still refuses it when it changed since.  Everything runs on the UI
+// thread; nothing here throws but std::bad_alloc.
 #pragma once
 
 #include <array>
