@@ -102,6 +102,13 @@ class PostingServicesTest : public posttest::PostingTest {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  // Starts a posting run that walks the headers by date (key 1), as the G/L
+  // posting does.
+  void StartDateWalk() {
+    // A key the file always has: a bad handle fails the next read as well.
+    (void)BtrvSetKey(H(27), 1, -1);
+    PostRunStart();
+  }
   // Another program adds `amount` to the balance of account `code`, at once
   // on disk.
   static bool RaiseInAnotherProgram(const std::string& code, double amount) {
@@ -162,12 +169,10 @@ class PostingServicesTest : public posttest::PostingTest {
 
 TEST_F(PostingServicesTest, TheWalkStartsAtThePeriodsFirstDayAndFollowsTheDates) {
   Open();
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
-  PostRunStart();
+  StartDateWalk();
   std::vector<std::string> seen;
   int status = PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work);
   while (status == 0) {
@@ -183,12 +188,10 @@ TEST_F(PostingServicesTest, TheWalkStartsAtThePeriodsFirstDayAndFollowsTheDates)
 
 TEST_F(PostingServicesTest, AHeadersUnitIsKeptWhenTheNextIsAskedForAndDroppedOnAStop) {
   Open();
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
-  PostRunStart();
+  StartDateWalk();
   ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
   records::SetText(h.reference, "done");
   ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(27), nullptr, &h));
@@ -349,12 +352,10 @@ TEST_F(PostingServicesTest, TheSummaryKeepsTheRunAndShowsTheTotals) {
     SCOPED_TRACE(c.name);
     LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
     Open();
-    // A key the file always has: a bad handle fails the next read as well.
-    (void)BtrvSetKey(H(27), 1, -1);
     TagPostWork work{};
     TagGLHeader h{};
     char key[255] = {};
-    PostRunStart();
+    StartDateWalk();
     for (const int op : {kOpGetGreaterOrEqual, kOpGetNext}) {
       ASSERT_EQ(0, PostTranRead('N', op, H(27), 27, key, &h, &period_, &work));
       h.postedFlag = 'Y';
@@ -572,12 +573,10 @@ TEST_F(PostingServicesTest, ThePostingTakesThePreChecksAccountsAndRefusesOneChan
     FileSetClose(&files_);
     LoadCompany(ReadFixture(std::string(QX_POSTING_FIXTURES) + "/ledger.json"));
     Open();
-    // A key the file always has: a bad handle fails the next read as well.
-    (void)BtrvSetKey(H(27), 1, -1);
     TagPostWork work{};
     TagGLHeader h{};
     char key[255] = {};
-    PostRunStart();
+    StartDateWalk();
     ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
     ASSERT_EQ("1001", Number(h));
     ASSERT_EQ(kPostGoOn, GLPostCheck(H(26), H(1), &h, &work));
@@ -597,8 +596,7 @@ TEST_F(PostingServicesTest, ThePostingTakesThePreChecksAccountsAndRefusesOneChan
 
     // Walked again, it is posted onto the other writer's balance.
     Open();
-    (void)BtrvSetKey(H(27), 1, -1);
-    PostRunStart();
+    StartDateWalk();
     ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
     ASSERT_EQ(kPostGoOn, GLPostCheck(H(26), H(1), &h, &work));
     EXPECT_EQ(0, PostGLBatch(H(27), H(26), H(1), &debit, &credit, &period_, &h, &work, 0));
@@ -611,12 +609,10 @@ TEST_F(PostingServicesTest, ThePostingTakesThePreChecksAccountsAndRefusesOneChan
 
 TEST_F(PostingServicesTest, OutOfBalanceIsReportedWithItsTotalsAndDropsTheOpenUnit) {
   Open();
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
-  PostRunStart();
+  StartDateWalk();
   ASSERT_EQ(0, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
   records::SetText(h.reference, "touched");
   ASSERT_EQ(0, BtrvWriteOp(kOpUpdate, H(27), nullptr, &h));
@@ -722,12 +718,10 @@ TEST_F(PostingServicesTest, NumbersComeFromTheJournalsSequenceAndSkipNumbersTake
 
 TEST_F(PostingServicesTest, ARemovedHeaderTakesItsLinesAndTheWalkGoesOn) {
   Open();
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
-  PostRunStart();
+  StartDateWalk();
   ASSERT_EQ(0, PostTranRead('Y', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
   ASSERT_EQ(0, PostTranRead('Y', kOpGetNext, H(27), 27, key, &h, &period_, &work));
   ASSERT_EQ("1002", Number(h));
@@ -957,12 +951,10 @@ TEST_F(PostingServicesTest, TheFirstAskIsTrueOncePerRun) {
 
 TEST_F(PostingServicesTest, AFailingReadLeavesItsStepInTheWorkRecord) {
   Open();
-  // A key the file always has: a bad handle fails the next read as well.
-  (void)BtrvSetKey(H(27), 1, -1);
   TagPostWork work{};
   TagGLHeader h{};
   char key[255] = {};
-  PostRunStart();
+  StartDateWalk();
   ASSERT_EQ(0, BtrvTestSwitch("fail=9:gl_headers:1:2"));
   EXPECT_EQ(2, PostTranRead('N', kOpGetGreaterOrEqual, H(27), 27, key, &h, &period_, &work));
   EXPECT_EQ(27, work.fileNo);
