@@ -55,7 +55,11 @@ journal() {
     tmux send-keys -t "$session" F10
   fi
   wait_for "$1"
+  # The open menu's key line names "Esc Close" too, and a journal printed
+  # at once is named on its menu: "F1 Keys" is the preview's alone.  An
+  # Escape sent while the menu still shows would stop the report.
   key_line "Esc Close"
+  screen_shows "F1 Keys" "Esc Close"
   tmux send-keys -t "$session" Escape
   wait_for "Company: Bramblewood Trading Co."
 }
