@@ -17,10 +17,11 @@ run() {  # run <benchmark> [VAR=value...]
   shift
   echo "=== $bench $*"
   env "$@" "$build/bench/$bench" 2>&1 | tee -a "$log" | sed 's/\x1b\[[0-9;]*m//g' |
-    awk '/^(post[a-z-]*|billing|purchasing|all) \(dated|^all orders|^ *[a-z ]+s +[a-z_]+ (us|ms)|^ +[0-9]+ /'
+    awk '/^(post[a-z-]*|billing|purchasing|receivables[a-z-]*|payables[a-z-]*|all) \(dated|^all orders|^ *[a-z ]+s +[a-z_]+ (us|ms)|^ +[0-9]+ /'
 }
 run posting/gl_posting_bench
 run posting/bipo_posting_bench
+run posting/recpay_posting_bench
 run posting/inventory_posting_bench QX_BENCH_TRANSACTIONS="${QX_BENCH_INVENTORY:-10000,100000}"
 run periodic/finance_charges_bench
 run reports/form_1099_bench

@@ -1,8 +1,9 @@
 // What the posting benchmarks share: the generated company's record images,
 // the raw-SQLite side's helpers (statements, key columns encoded as the
 // record-manager client encodes them, a record file kept as the client keeps
-// it, the walk of a header file in date order), the command run on the
-// script device, and the reporter that prints each figure beside its
+// it, the records a group rewrites kept until it commits, the run's batch
+// G/L transaction, the walk of a header file in date order), the command run
+// on the script device, and the reporter that prints each figure beside its
 // raw-SQLite figure.
 //
 // Header only, for the programs of bench/posting.
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "btrvc.h"
@@ -28,6 +31,7 @@
 #include "qxabase.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
+#include "records/masters.h"
 #include "records/settings.h"
 #include "records/transactions.h"
 
@@ -276,6 +280,25 @@ void InsertImages(sqlite3* db, const char* sql, const std::vector<std::vector<st
   sqlite3_finalize(st);
 }
 
+// The record an image holds.
+template <class Record>
+Record As(const std::vector<std::uint8_t>& image) {
+  Record r;
+  std::memcpy(&r, image.data(), sizeof r);
+  return r;
+}
+
+// Inserts a row through `sql` for each image, its columns bound by `bind`.
+template <class BindRow>
+void InsertEach(sqlite3* db, const char* sql, const std::vector<std::vector<std::uint8_t>>& images, BindRow bind) {
+  sqlite3_stmt* st = Prepare(db, sql);
+  for (const auto& image : images) {
+    bind(st, image);
+    StepReset(st);
+  }
+  sqlite3_finalize(st);
+}
+
 // Reads the record `key` finds with `st` (SELECT position, image ... WHERE
 // k = ?) into `out`.  Returns its position, 0 when there is none.
 inline sqlite3_int64 ReadByKey(sqlite3_stmt* st, const std::string& key, void* out, std::size_t size) {
@@ -430,6 +453,178 @@ class Table {
   sqlite3_stmt *insert_ = nullptr, *update_ = nullptr, *direct_ = nullptr;
   std::map<int, sqlite3_stmt*> equal_;
   std::map<std::uint64_t, sqlite3_stmt*> rewrites_;
+};
+
+// A fresh database at `path` holding the record files `files` of
+// `company` as the client keeps them (a file the company lacks, empty).
+inline void LoadRecordFiles(const std::string& path, const fixture::CompanyImage& company,
+                            const std::vector<int>& files) {
+  sqlite3* db = OpenFresh(path);
+  Exec(db, "BEGIN");
+  for (int f : files) {
+    Table table(db, f, true);
+    const auto it = company.files.find(f);
+    if (it == company.files.end()) continue;
+    for (const auto& image : it->second) table.Insert(image.data());
+  }
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Times a raw run: `work(db)` on the database at `path` opened for a run
+// (OpenForRun).  Its seconds, negative when the work says it did not do
+// all of it.
+template <class Work>
+double TimedRawRun(const std::string& path, Work work) {
+  sqlite3* db = OpenForRun(path);
+  const auto start = std::chrono::steady_clock::now();
+  const bool done = work(db);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sqlite3_close(db);
+  return done ? seconds : -1;
+}
+
+// A set-based posting: `statements` in one write transaction on the database
+// at `path`, timed.  Their last marks the headers posted: its seconds,
+// negative unless it marked `n`.
+inline double FloorPosting(const std::string& path, int n, const std::string& statements) {
+  return TimedRawRun(path, [&](sqlite3* db) {
+    Exec(db, ("BEGIN IMMEDIATE;" + statements).c_str());
+    const int marked = sqlite3_changes(db);
+    Exec(db, "COMMIT");
+    return marked == n;
+  });
+}
+
+// The accounts of a set-based posting: code, kind, balance and the March
+// amount, in plain columns.
+inline void LoadFloorAccounts(sqlite3* db, const fixture::CompanyImage& company) {
+  Exec(db, "CREATE TABLE accounts(code TEXT PRIMARY KEY, kind INTEGER, balance REAL, march REAL)");
+  InsertEach(db, "INSERT INTO accounts VALUES(?, ?, ?, 0)", company.files.at(records::kFileGLAccounts),
+             [](sqlite3_stmt* st, const std::vector<std::uint8_t>& img) {
+               const auto r = As<records::GLAccount>(img);
+               Bind(st, 1, TextKey(r.code, 11, true));
+               sqlite3_bind_int(st, 2, r.kind);
+               sqlite3_bind_double(st, 3, r.currentBalance);
+             });
+}
+
+// The statement moving the accounts (LoadFloorAccounts) by the lines
+// `lines` l of the headers h that `where` selects, each in its account's
+// natural sign.
+inline std::string FloorAccountsMoved(const std::string& lines, const std::string& where) {
+  return "UPDATE accounts SET balance = round(balance + d.delta, 2), march = round(march + d.delta, 2)"
+         " FROM (SELECT l.account AS account,"
+         "              total(CASE WHEN (l.side = 'D') = (a.kind IN (1, 5, 7)) THEN l.amount ELSE -l.amount END)"
+         "                AS delta"
+         "       FROM headers h JOIN " + lines + " l ON l.number = h.number JOIN accounts a ON a.code = l.account"
+         "       WHERE " + where + " GROUP BY l.account) AS d"
+         " WHERE accounts.code = d.account;";
+}
+
+// Records of one table a group rewrites, kept by key 0 and written as the
+// group commits.
+template <class Record>
+class KeptRecords {
+ public:
+  explicit KeptRecords(Table& t) : t_(t) {}
+  // The record whose key 0 is `key` (encoded); null when there is none.
+  Record* Find(const std::string& key) {
+    auto it = kept_.find(key);
+    if (it == kept_.end()) {
+      Entry e{};
+      e.at = t_.Equal(0, key, &e.record);
+      if (e.at == 0) return nullptr;
+      e.read = e.record;
+      it = kept_.emplace(key, e).first;
+    }
+    return &it->second.record;
+  }
+  void Write() {
+    for (auto& [key, e] : kept_) t_.Rewrite(e.at, &e.read, &e.record);
+    kept_.clear();
+  }
+
+ private:
+  struct Entry {
+    sqlite3_int64 at;
+    Record record, read;
+  };
+  Table& t_;
+  std::map<std::string, Entry> kept_;
+};
+
+// The one batch G/L transaction of a raw posting run, as the client's
+// postings write it: its header inserted posted as the run starts, numbered
+// from its journal's sequence; its lines summed per account and side; each
+// amount moved into its account's balance and the amount of period entry
+// `entry`, in the account's natural sign.  The sequences, the summed lines
+// and the accounts are records a group rewrites again and again: they are
+// written once a group (Write).
+class RawBatchGL {
+ public:
+  RawBatchGL(sqlite3* db, const char* journal, int entry)
+      : sequenceFile_(db, records::kFileTranSequences, false), lineFile_(db, records::kFileGLLines, false),
+        accountFile_(db, records::kFileGLAccounts, false), sequences_(sequenceFile_), accounts_(accountFile_),
+        journal_(journal), entry_(entry) {
+    records::TagGLHeader g{};
+    records::SetPadded(g.journalCode, journal);
+    char number[16];
+    std::snprintf(number, sizeof number, "%10d", Draw(journal));
+    records::SetText(g.transactionNumber, number);
+    g.postedFlag = 'Y';
+    Table(db, records::kFileGLHeaders, false).Insert(&g);
+  }
+
+  // The next number of sequence `code` (a new sequence starts at 1).
+  int Draw(const char* code) {
+    records::TranSequence* seq = sequences_.Find(TextKey(code, 7, false));
+    if (seq == nullptr) {
+      records::TranSequence s{};
+      records::SetPadded(s.journalCode, code);
+      s.lastNumber = 1;
+      sequenceFile_.Insert(&s);
+      return 1;
+    }
+    return static_cast<int>(++seq->lastNumber);
+  }
+  // Books `amount` on `side` of `account`; false when the account is not on
+  // file.
+  bool Book(const char* account, char side, double amount) {
+    records::GLAccount* a = accounts_.Find(TextKey(account, 11, true));
+    if (a == nullptr) return false;
+    auto at = summary_.find({account, side});
+    if (at == summary_.end()) {
+      records::GLLine l{};
+      records::SetPadded(l.journalCode, journal_);
+      records::SetText(l.account, account);
+      l.side = side;
+      l.amount = amount;
+      at = summary_.emplace(std::pair{std::string(account), side}, std::pair{lineFile_.Insert(&l), l}).first;
+    } else {
+      at->second.second.amount = NumRound(at->second.second.amount + amount, 2);
+    }
+    const double change = (side == 'D') == a->IsDebitBalanceKind() ? amount : -amount;
+    a->currentBalance = NumRound(a->currentBalance + change, 2);
+    a->periodAmounts[entry_] = NumRound(a->periodAmounts[entry_] + change, 2);
+    return true;
+  }
+  // Writes what the group kept.
+  void Write() {
+    sequences_.Write();
+    accounts_.Write();
+    for (auto& [key, line] : summary_) lineFile_.Rewrite(line.first, &line.second, &line.second);
+  }
+
+ private:
+  Table sequenceFile_, lineFile_, accountFile_;
+  KeptRecords<records::TranSequence> sequences_;
+  KeptRecords<records::GLAccount> accounts_;
+  const char* journal_;
+  int entry_;
+  // The summed lines by account and side: their position and record.
+  std::map<std::pair<std::string, char>, std::pair<sqlite3_int64, records::GLLine>> summary_;
 };
 
 // Walks the records of `table` in the order of its date column `column`

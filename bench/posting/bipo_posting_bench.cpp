@@ -216,118 +216,37 @@ std::vector<int> RawFiles(bool purchasing) {
           records::kFileGLLines, records::kFileGLAccounts};
 }
 
-void RawLoad(const std::string& path, const fixture::CompanyImage& c, bool purchasing) {
-  sqlite3* db = OpenFresh(path);
-  Exec(db, "BEGIN");
-  for (int f : RawFiles(purchasing)) {
-    Table table(db, f, true);
-    const auto it = c.files.find(f);
-    if (it == c.files.end()) continue;
-    for (const auto& image : it->second) table.Insert(image.data());
-  }
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
-}
-
-// Records of one table a group rewrites, kept by key 0 and written as the
-// group commits.
-template <class Record>
-class KeptRecords {
- public:
-  explicit KeptRecords(Table& t) : t_(t) {}
-  // The record whose key 0 is `key` (encoded); null when there is none.
-  Record* Find(const std::string& key) {
-    auto it = kept_.find(key);
-    if (it == kept_.end()) {
-      Entry e{};
-      e.at = t_.Equal(0, key, &e.record);
-      if (e.at == 0) return nullptr;
-      e.read = e.record;
-      it = kept_.emplace(key, e).first;
-    }
-    return &it->second.record;
-  }
-  void Write() {
-    for (auto& [key, e] : kept_) t_.Rewrite(e.at, &e.read, &e.record);
-    kept_.clear();
-  }
-
- private:
-  struct Entry {
-    sqlite3_int64 at;
-    Record record, read;
-  };
-  Table& t_;
-  std::map<std::string, Entry> kept_;
-};
-
 double RawPost(const std::string& path, int n, bool purchasing) {
   sqlite3* db = OpenForRun(path);
   const auto start = std::chrono::steady_clock::now();
   long posted = 0;
+  bool booked = true;  // every account booked to was on file
   {
     std::map<int, std::unique_ptr<Table>> t;
     for (int f : RawFiles(purchasing)) t[f] = std::make_unique<Table>(db, f, false);
     Table& headers = *t[purchasing ? records::kFilePurchasingHeaders : records::kFileBillingHeaders];
     Table& lines = *t[purchasing ? records::kFilePurchasingLines : records::kFileBillingLines];
     Table& activity = *t[records::kFileInventoryTransactions];
-    Table& glLines = *t[records::kFileGLLines];
     KeptRecords<records::CustVendRecord> parties(*t[purchasing ? records::kFileVendors : records::kFileCustomers]);
     KeptRecords<records::TagProduct> products(*t[records::kFileProducts]);
-    KeptRecords<records::TranSequence> sequences(*t[records::kFileTranSequences]);
-    KeptRecords<records::GLAccount> accounts(*t[records::kFileGLAccounts]);
     std::unique_ptr<KeptRecords<records::ServiceRecord>> services;
     std::unique_ptr<KeptRecords<records::TaxCode>> taxCodes;
     if (!purchasing) {
       services = std::make_unique<KeptRecords<records::ServiceRecord>>(*t[records::kFileServices]);
       taxCodes = std::make_unique<KeptRecords<records::TaxCode>>(*t[records::kFileTaxCodes]);
     }
-    // The summary lines of the run's G/L transaction by account and side.
-    std::map<std::pair<std::string, char>, std::pair<sqlite3_int64, records::GLLine>> summary;
+    // The run's G/L transaction (March: period entry 2).
+    RawBatchGL gl(db, purchasing ? "PO" : "BI", 2);
     auto writeGroup = [&] {
       parties.Write();
       products.Write();
-      sequences.Write();
-      accounts.Write();
+      gl.Write();
       if (services) services->Write();
       if (taxCodes) taxCodes->Write();
-      for (auto& [key, line] : summary) glLines.Rewrite(line.first, &line.second, &line.second);
-    };
-    const char* journal = purchasing ? "PO" : "BI";
-    auto draw = [&](const char* code) {
-      records::TranSequence* seq = sequences.Find(TextKey(code, 7, false));
-      if (seq == nullptr) {
-        records::TranSequence s{};
-        records::SetPadded(s.journalCode, code);
-        s.lastNumber = 1;
-        Table(db, records::kFileTranSequences, false).Insert(&s);
-        return 1;
-      }
-      return static_cast<int>(++seq->lastNumber);
     };
     auto book = [&](const char* account, char side, double amount) {
-      auto at = summary.find({account, side});
-      if (at == summary.end()) {
-        records::GLLine l{};
-        records::SetPadded(l.journalCode, journal);
-        records::SetText(l.account, account);
-        l.side = side;
-        l.amount = amount;
-        at = summary.emplace(std::pair{std::string(account), side}, std::pair{glLines.Insert(&l), l}).first;
-      } else {
-        at->second.second.amount = NumRound(at->second.second.amount + amount, 2);
-      }
-      records::GLAccount* a = accounts.Find(TextKey(account, 11, true));
-      a->currentBalance = NumRound(a->currentBalance + amount, 2);
-      a->periodAmounts[2] = NumRound(a->periodAmounts[2] + amount, 2);
+      booked = gl.Book(account, side, amount) && booked;
     };
-    {
-      records::TagGLHeader g{};
-      records::SetPadded(g.journalCode, journal);
-      std::snprintf(g.transactionNumber, sizeof g.transactionNumber, "%10d", draw(journal));
-      g.postedFlag = 'Y';
-      Table(db, records::kFileGLHeaders, false).Insert(&g);
-    }
 
     // The transactions of March in date order (key 2).
     DateWalk walk(db, headers.name(), "k2", DateMake(2025, 3, 1), DateMake(2025, 3, 31));
@@ -369,7 +288,7 @@ double RawPost(const std::string& path, int n, bool purchasing) {
           if (p == nullptr) return -1;
           records::InventoryTransaction a{};
           std::memcpy(a.productCode, l.line.item, sizeof a.productCode);
-          std::snprintf(a.transactionNumber, sizeof a.transactionNumber, "%10d", draw("IT"));
+          std::snprintf(a.transactionNumber, sizeof a.transactionNumber, "%10d", gl.Draw("IT"));
           a.postedFlag = 'Y';
           a.date = h.date;
           if (purchasing) {
@@ -437,7 +356,7 @@ double RawPost(const std::string& path, int n, bool purchasing) {
   }
   const double seconds = SecondsSince(start);
   sqlite3_close(db);
-  return posted == n ? seconds : -1;
+  return posted == n && booked ? seconds : -1;
 }
 
 // ---- The set-based floor --------------------------------------------------------------------
@@ -591,7 +510,7 @@ PostingBench Bench(bool purchasing) {
   b.company = [purchasing](int n) { return Company(n, purchasing); };
   b.summary = [](int n) { return std::to_string(n) + " transactions posted."; };
   b.inProcess = [purchasing](const std::string&, int) { return QxaPost(purchasing); };
-  b.raws = {{"raw", [purchasing](const std::string& path, const fixture::CompanyImage& c) { RawLoad(path, c, purchasing); },
+  b.raws = {{"raw", [purchasing](const std::string& path, const fixture::CompanyImage& c) { LoadRecordFiles(path, c, RawFiles(purchasing)); },
              [purchasing](const std::string& path, int n) { return RawPost(path, n, purchasing); }},
             {"floor", [purchasing](const std::string& path, const fixture::CompanyImage& c) { FloorLoad(path, c, purchasing); },
              [purchasing](const std::string& path, int n) { return FloorPost(path, n, purchasing); }}};

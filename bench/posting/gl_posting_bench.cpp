@@ -42,8 +42,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,13 +110,6 @@ fixture::CompanyImage Company(int count) {
   return c;
 }
 
-template <class Record>
-Record As(const Bytes& image) {
-  Record r;
-  std::memcpy(&r, image.data(), sizeof r);
-  return r;
-}
-
 // ---- Command 320 in this program -------------------------------------------------------
 
 double QxaPost(const std::string&, int) {
@@ -136,17 +127,6 @@ double QxaPost(const std::string&, int) {
 }
 
 // ---- The navigational walk ------------------------------------------------------------
-
-// Inserts a row through `sql` for each image, its columns bound by `bind`.
-template <class BindRow>
-void InsertEach(sqlite3* db, const char* sql, const std::vector<Bytes>& images, BindRow bind) {
-  sqlite3_stmt* st = Prepare(db, sql);
-  for (const Bytes& image : images) {
-    bind(st, image);
-    StepReset(st);
-  }
-  sqlite3_finalize(st);
-}
 
 // The client's tables in the order records were inserted (the rowid is the
 // position), each key column with its index.
@@ -286,20 +266,13 @@ double NavigationalPost(const std::string& path, int n) {
 void LoadFloor(const std::string& path, const fixture::CompanyImage& c) {
   sqlite3* db = OpenFresh(path);
   Exec(db,
-       "CREATE TABLE accounts(code TEXT PRIMARY KEY, kind INTEGER, balance REAL, march REAL);"
        "CREATE TABLE headers(number TEXT PRIMARY KEY, date INTEGER, posted TEXT);"
        "CREATE INDEX headers_date ON headers(date);"
        "CREATE TABLE lines(number TEXT, account TEXT, side TEXT, amount REAL);"
        "CREATE INDEX lines_number ON lines(number);"
        "BEGIN");
+  LoadFloorAccounts(db, c);
   const auto& files = c.files;
-  InsertEach(db, "INSERT INTO accounts VALUES(?, ?, ?, 0)", files.at(records::kFileGLAccounts),
-             [](sqlite3_stmt* st, const Bytes& img) {
-               const auto r = As<records::GLAccount>(img);
-               Bind(st, 1, TextKey(r.code, 11, true));
-               sqlite3_bind_int(st, 2, r.kind);
-               sqlite3_bind_double(st, 3, r.currentBalance);
-             });
   InsertEach(db, "INSERT INTO headers VALUES(?, ?, 'N')", files.at(records::kFileGLHeaders),
              [](sqlite3_stmt* st, const Bytes& img) {
                const auto r = As<records::TagGLHeader>(img);
@@ -319,26 +292,10 @@ void LoadFloor(const std::string& path, const fixture::CompanyImage& c) {
 }
 
 double FloorPost(const std::string& path, int n) {
-  sqlite3* db = OpenForRun(path);
-  const auto start = std::chrono::steady_clock::now();
-  const std::string from = std::to_string(DateMake(2025, 3, 1));
-  const std::string to = std::to_string(DateMake(2025, 3, 31));
-  const std::string sql =
-      "BEGIN IMMEDIATE;"
-      "UPDATE accounts SET balance = round(balance + d.delta, 2), march = round(march + d.delta, 2)"
-      " FROM (SELECT l.account AS account,"
-      "              total(CASE WHEN (l.side = 'D') = (a.kind = 1) THEN l.amount ELSE -l.amount END) AS delta"
-      "       FROM headers h JOIN lines l ON l.number = h.number JOIN accounts a ON a.code = l.account"
-      "       WHERE h.date BETWEEN " + from + " AND " + to + " AND h.posted = 'N'"
-      "       GROUP BY l.account) AS d"
-      " WHERE accounts.code = d.account;"
-      "UPDATE headers SET posted = 'Y' WHERE date BETWEEN " + from + " AND " + to + " AND posted = 'N';";
-  Exec(db, sql.c_str());
-  const int marked = sqlite3_changes(db);
-  Exec(db, "COMMIT");
-  const double seconds = SecondsSince(start);
-  sqlite3_close(db);
-  return marked == n ? seconds : -1;
+  const std::string period = "h.date BETWEEN " + std::to_string(DateMake(2025, 3, 1)) + " AND " +
+                             std::to_string(DateMake(2025, 3, 31)) + " AND h.posted = 'N'";
+  return FloorPosting(path, n,
+                      FloorAccountsMoved("lines", period) + "UPDATE headers AS h SET posted = 'Y' WHERE " + period + ";");
 }
 
 // ---- The plain-text tool ---------------------------------------------------------------
@@ -365,71 +322,13 @@ void WriteJournal(const std::string& path, const fixture::CompanyImage& c) {
   }
 }
 
-// The closing table of the orders side by side: per size and order the
-// command's time per transaction and its memory, the raw sides' and the
-// plain-text tool's times, the command against the tool and against the
-// same company dated in entry order.
-void PrintOrders() {
-  const auto& benches = sized::TheState().benches;
-  std::set<int> sizes;
-  for (const auto& b : benches)
-    for (const auto& [n, results] : b.results) sizes.insert(n);
-  if (sizes.empty()) return;  // nothing ran (fixtures written only)
-  std::printf("\nall orders (us per transaction; MiB: the command's own, the company file mapped into it)\n");
-  std::printf("%10s %-8s %10s %10s %10s %10s %10s %8s %8s %12s %12s\n", "transacts", "order", "cmd us", "nav us",
-              "clus us", "floor us", "ledger us", "MiB", "map MiB", "cmd/ledger", "cmd/entry");
-  std::map<int, double> entrySeconds;
-  for (const auto& b : benches)
-    if (b.spec->order == "entry")
-      for (const auto& [n, results] : b.results)
-        if (auto it = results.find("cmd"); it != results.end() && it->second.ok) entrySeconds[n] = it->second.seconds;
-  for (const int n : sizes) {
-    for (const auto& b : benches) {
-      const auto at = b.results.find(n);
-      if (at == b.results.end()) continue;
-      const auto& results = at->second;
-      auto us = [&](const char* run) -> std::string {
-        const auto it = results.find(run);
-        if (it == results.end() || !it->second.ok) return "-";
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", it->second.seconds * 1e6 / n);
-        return text;
-      };
-      auto ratio = [&](double over) -> std::string {
-        const auto cmd = results.find("cmd");
-        if (cmd == results.end() || !cmd->second.ok || over <= 0) return "-";
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", cmd->second.seconds / over);
-        return text;
-      };
-      const auto cmd = results.find("cmd");
-      const bool cmdOk = cmd != results.end() && cmd->second.ok;
-      const auto ledger = results.find("ledger");
-      const double ledgerSeconds = ledger != results.end() && ledger->second.ok ? ledger->second.seconds : 0;
-      std::printf("%10d %-8s %10s %10s %10s %10s %10s %8.1f %8.1f %12s %12s\n", n, b.spec->order.c_str(),
-                  us("cmd").c_str(), us("nav").c_str(), us("clus").c_str(), us("floor").c_str(), us("ledger").c_str(),
-                  cmdOk ? cmd->second.ownMiB : 0.0, cmdOk ? cmd->second.mappedMiB : 0.0, ratio(ledgerSeconds).c_str(),
-                  ratio(entrySeconds.count(n) ? entrySeconds[n] : 0).c_str());
-    }
-  }
-}
-
 }  // namespace
 
 // QX_BENCH_ORDERS="entry,late,random" (the default) chooses the orders the
 // transactions are dated in, one company of each per size; QX_BENCH_ORDER
 // alone runs that one order.
 int main(int argc, char** argv) {
-  std::vector<std::string> orders;
-  if (const char* list = std::getenv("QX_BENCH_ORDERS")) {
-    std::istringstream in(list);
-    for (std::string item; std::getline(in, item, ',');)
-      if (!item.empty()) orders.push_back(item);
-  } else if (std::getenv("QX_BENCH_ORDER")) {
-    orders.push_back(DatedOrder());
-  } else {
-    orders = {"entry", "late", "random"};
-  }
+  const std::vector<std::string> orders = DatedOrdersFromEnv();
   const std::string ledger = OnPath("ledger");
   std::vector<PostingBench> benches;
   for (const std::string& order : orders) {
@@ -454,6 +353,8 @@ int main(int argc, char** argv) {
   }
   const int result =
       RunSizedBenches(argc, argv, "gl-posting-bench", benches, "QX_BENCH_TRANSACTIONS", "10000,100000");
-  if (benches.size() > 1) PrintOrders();
+  // The command against the plain-text tool and against the same company
+  // dated in entry order.
+  if (benches.size() > 1) PrintOrders({"cmd", "nav", "clus", "floor", "ledger"}, {"ledger"});
   return result;
 }

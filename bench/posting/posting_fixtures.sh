@@ -13,5 +13,6 @@ build=$1 out=$2
 mkdir -p "$out"
 QX_BENCH_FIXTURE=$out QX_BENCH_TRANSACTIONS=2000 "$build/bench/posting/gl_posting_bench"
 QX_BENCH_FIXTURE=$out QX_BENCH_INVOICES=300 "$build/bench/posting/bipo_posting_bench"
+QX_BENCH_FIXTURE=$out QX_BENCH_TRANSACTIONS=2000 "$build/bench/posting/recpay_posting_bench"
 QX_BENCH_FIXTURE=$out QX_BENCH_TRANSACTIONS=2000 "$build/bench/posting/inventory_posting_bench"
 QX_BENCH_FIXTURE=$out QX_BENCH_CHARGES=2000 "$build/bench/periodic/finance_charges_bench"

@@ -43,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -440,12 +441,97 @@ inline void PrintTable(const Bench& s) {
   }
 }
 
+// The work of a bench dated in one of several orders: its label without
+// the order ("post" of "post-entry").
+inline std::string WorkOf(const PostingBench& b) {
+  const std::string suffix = "-" + b.order;
+  const std::string& l = b.label;
+  return l.size() > suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0
+             ? l.substr(0, l.size() - suffix.size())
+             : l;
+}
+
 }  // namespace sized
+
+// The orders a benchmark of several dated orders runs, one company of each
+// per size: QX_BENCH_ORDERS="entry,late,random" (the default), or the one
+// QX_BENCH_ORDER names.
+inline std::vector<std::string> DatedOrdersFromEnv() {
+  std::vector<std::string> orders;
+  if (const char* list = std::getenv("QX_BENCH_ORDERS")) {
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+      if (!item.empty()) orders.push_back(item);
+  } else if (std::getenv("QX_BENCH_ORDER")) {
+    orders.push_back(DatedOrder());
+  } else {
+    orders = {"entry", "late", "random"};
+  }
+  return orders;
+}
+
+// The closing table of benches that do the same work dated in several
+// orders (RunSizedBenches, then this): per size and bench the time per unit
+// of each run of `columns` ("-" for one that did not run or failed), the
+// command's memory, the command against each run of `against` and against
+// the same work dated in entry order.
+inline void PrintOrders(const std::vector<std::string>& columns, const std::vector<std::string>& against) {
+  const auto& benches = sized::TheState().benches;
+  std::set<int> sizes;
+  for (const auto& b : benches)
+    for (const auto& [n, results] : b.results) sizes.insert(n);
+  if (sizes.empty()) return;  // nothing ran (fixtures written only)
+  std::printf("\nall orders (us per %s; MiB: the command's own, the company file mapped into it)\n",
+              benches.front().spec->unit.c_str());
+  std::printf("%10s %-20s", (benches.front().spec->unit + "s").c_str(), "bench");
+  for (const std::string& run : columns) std::printf(" %10s", (run + " us").c_str());
+  std::printf(" %8s %8s", "MiB", "map MiB");
+  for (const std::string& run : against) std::printf(" %12s", ("cmd/" + run).c_str());
+  std::printf(" %12s\n", "cmd/entry");
+  // The command's seconds per work and size, dated in entry order.
+  std::map<std::pair<std::string, int>, double> entrySeconds;
+  for (const auto& b : benches)
+    if (b.spec->order == "entry")
+      for (const auto& [n, results] : b.results)
+        if (auto it = results.find("cmd"); it != results.end() && it->second.ok)
+          entrySeconds[{sized::WorkOf(*b.spec), n}] = it->second.seconds;
+  for (const int n : sizes) {
+    for (const auto& b : benches) {
+      const auto at = b.results.find(n);
+      if (at == b.results.end()) continue;
+      const auto& results = at->second;
+      auto seconds = [&](const std::string& run) {
+        const auto it = results.find(run);
+        return it == results.end() || !it->second.ok ? 0.0 : it->second.seconds;
+      };
+      auto ratio = [&](double over) -> std::string {
+        if (seconds("cmd") <= 0 || over <= 0) return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", seconds("cmd") / over);
+        return text;
+      };
+      std::printf("%10d %-20s", n, b.spec->label.c_str());
+      for (const std::string& run : columns) {
+        if (seconds(run) <= 0)
+          std::printf(" %10s", "-");
+        else
+          std::printf(" %10.2f", seconds(run) * 1e6 / n);
+      }
+      const auto cmd = results.find("cmd");
+      const bool cmdOk = cmd != results.end() && cmd->second.ok;
+      std::printf(" %8.1f %8.1f", cmdOk ? cmd->second.ownMiB : 0.0, cmdOk ? cmd->second.mappedMiB : 0.0);
+      for (const std::string& run : against) std::printf(" %12s", ratio(seconds(run)).c_str());
+      const auto entry = entrySeconds.find({sized::WorkOf(*b.spec), n});
+      std::printf(" %12s\n", ratio(entry == entrySeconds.end() ? 0.0 : entry->second).c_str());
+    }
+  }
+}
 
 // The program of a sized posting benchmark of one or more benches (each its
 // own company): sizes from `sizesVariable` (else `defaultSizes`);
 // QX_BENCH_KEEP=<folder> makes the companies there and leaves them (those of
-// the last size run).  `name` names the temporary folder.  Returns 0.
+// the last size run).  `name` names the temporary folder.  Returns 0, or 1
+// when a fixture could not be written.
 inline int RunSizedBenches(int argc, char** argv, const char* name, const std::vector<PostingBench>& benches,
                            const char* sizesVariable, const char* defaultSizes) {
   sized::State& s = sized::TheState();
@@ -453,11 +539,18 @@ inline int RunSizedBenches(int argc, char** argv, const char* name, const std::v
   // written there as a fixture (for compare_postings.sh), and nothing runs.
   if (const char* folder = std::getenv("QX_BENCH_FIXTURE")) {
     const std::vector<int> sizes = SizesFromEnv(sizesVariable, defaultSizes);
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
     for (const PostingBench& b : benches) {
       const std::string path = std::string(folder) + "/" + name + "-" + b.label + ".json";
       std::ofstream out(path);
       if (!b.order.empty()) DatedOrderSetting() = b.order;
       fixture::WriteFixture(b.company(sizes.empty() ? 1000 : sizes.front()), out, "generated by " + std::string(name));
+      out.close();
+      if (!out) {
+        std::fprintf(stderr, "%s: the fixture %s could not be written\n", name, path.c_str());
+        return 1;
+      }
       std::printf("%s:%s\n", path.c_str(), b.today.c_str());
     }
     return 0;
