@@ -357,17 +357,17 @@ constexpr FileDef kFiles[] = {
     {kFilePayablesOpenInvoices, "ap_open_invoices", LengthOf<TagOpenInvoice>(), false,
      kOpenInvoiceKeys, &kOpenInvoiceLayout, {}},
     {kFilePayablesDetails, "ap_details", LengthOf<RecPayDetail>(), false, kRecPayDetailKeys,
-     &kRecPayDetailLayout, {}},
+     &kRecPayDetailLayout, {}, 0, true},
     // Length not stated: the fields end at 101.
     {kFilePayablesHeaders, "ap_headers", LengthOf<TagRecPayHeader>(), false, kRecPayHeaderKeys,
-     &kRecPayHeaderLayout, {}},
+     &kRecPayHeaderLayout, {}, 2},
     {kFileReceivablesOpenInvoices, "ar_open_invoices", LengthOf<TagOpenInvoice>(), false,
      kOpenInvoiceKeys, &kOpenInvoiceLayout, {}},
     {kFileReceivablesDetails, "ar_details", LengthOf<RecPayDetail>(), false, kRecPayDetailKeys,
-     &kRecPayDetailLayout, {}},
+     &kRecPayDetailLayout, {}, 0, true},
     // Length not stated: the fields end at 101.
     {kFileReceivablesHeaders, "ar_headers", LengthOf<TagRecPayHeader>(), false, kRecPayHeaderKeys,
-     &kRecPayHeaderLayout, {}},
+     &kRecPayHeaderLayout, {}, 2},
     // Length not stated: the units required end at 40.
     {kFileBillsOfMaterials, "bills_of_materials", LengthOf<BillOfMaterials>(), false,
      kBillOfMaterialsKeys, &kBillOfMaterialsLayout, {}},

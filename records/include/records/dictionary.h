@@ -129,11 +129,12 @@ struct FileDef {
   std::span<const RecordVariant> variants;  // variable-length file: the layouts by key
   // The key whose order the records are stored in, -1 for the order they
   // were added in; `storageTree`: the file is stored as that key's tree
-  // (btrvc_codes.h kStorageKeyTree).  The G/L posting walks the headers by
-  // date and reads each one's lines by transaction: the headers are stored
-  // by date, so that the posting reads and marks neighbouring headers
-  // whatever order the entries were made in, and the lines as the tree of
-  // their transaction key, one step from key to line.
+  // (btrvc_codes.h kStorageKeyTree).  The G/L, receivables and payables
+  // postings walk their headers by date and read each one's lines by
+  // transaction: the headers are stored by date, so that a posting reads
+  // and marks neighbouring headers whatever order the entries were made in,
+  // and the lines as the tree of their transaction key, one step from key
+  // to line.
   int storageKey = -1;
   bool storageTree = false;
 };
