@@ -373,7 +373,8 @@ PostingBench Bench(const Ledger& l, const std::string& order) {
   b.company = [&l](int n) { return Company(n, l); };
   b.summary = [](int n) { return std::to_string(n) + " transactions posted."; };
   b.inProcess = [&l](const std::string&, int) { return QxaPost(l); };
-  b.raws = {{"raw", [&l](const std::string& path, const fixture::CompanyImage& c) { LoadRecordFiles(path, c, RawFiles(l)); },
+  b.raws = {{"raw",
+             [&l](const std::string& path, const fixture::CompanyImage& c) { LoadRecordFiles(path, c, RawFiles(l)); },
              [&l](const std::string& path, int n) { return RawPost(path, n, l); }},
             {"floor", [&l](const std::string& path, const fixture::CompanyImage& c) { FloorLoad(path, c, l); },
              FloorPost}};
