@@ -266,6 +266,21 @@ enum class Step {
   kEndWalk,   // on line: the transaction's G/L transaction was refused; the run ends out of balance
 };
 
+// What the examination of the transaction in hand read, handed to its
+// posting right after so that nothing is read twice: the customer or
+// vendor and the open invoice as read and the places they were read from
+// (taken only while their handles are still on those places), the
+// transaction's detail lines, and whether every account its lines book
+// into was found.
+struct Examined {
+  std::string tran;  // the transaction examined, as shown; empty: nothing
+  bool custVendFound = false, openInvoiceFound = false, detailsRead = false, accountsFound = false;
+  std::uint32_t custVendAt = 0, openInvoiceAt = 0;
+  CustVendRecord custVend{};
+  TagOpenInvoice openInvoice{};
+  std::vector<RecPayDetail> details;
+};
+
 // One run of F10: the screen's options, the files and the running totals.
 struct Run {
   Run(PostingFrame* f, std::int32_t date, CBaseGL* gl)
@@ -299,6 +314,7 @@ struct Run {
   std::map<std::pair<std::string, char>, double> summedLines, addsToSummedLines;
   std::string tran;  // the transaction number as shown
   std::string custVendCode;
+  Examined examined;
 };
 
 int Walk(Run& r);
@@ -312,6 +328,9 @@ std::string AccountInCapitals(const char (&account)[11]);
 bool FigureBeyondBound(const Run& r, const CustVendRecord* custVend, const TagOpenInvoice& openInvoice,
                        const AccountFigures& accounts, std::string* what, double* figure);
 int PostRecPayDistribution(Run& r);
+int ReadDetails(const Run& r, std::vector<RecPayDetail>* details);
+bool StillOn(BtrvHandle handle, bool found, std::uint32_t at);
+std::uint32_t PlaceOf(BtrvHandle handle);
 int UpdateCustVendFromTran(BtrvHandle handle, int fileNo, const records::FiscalPeriodInfo* period,
                            const TagOpenInvoice* openInvoice, CustVendRecord* record, TagPostWork* work);
 void TakeIntoCustVend(CustVendRecord* record, const TagOpenInvoice* openInvoice, bool customer, int slot);
@@ -467,8 +486,15 @@ Step PostOnLineTransaction(Run& r) {
 // one stops the run: the transaction cannot be posted without it.
 Step UpdateOpenInvoice(Run& r) {
   const Ledger& l = r.l;
-  int status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, r.header.openItemNumber, &r.openInvoice,
-                               &r.work, nullptr, 0);
+  const Examined& ex = r.examined;
+  int status = kStatusOk;
+  // On line, the G/L side has had its turn since the examination: the
+  // open invoice is read anew.
+  if (r.onLine == nullptr && ex.tran == r.tran && StillOn(r.openInvoices, ex.openInvoiceFound, ex.openInvoiceAt))
+    r.openInvoice = ex.openInvoice;
+  else
+    status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, r.header.openItemNumber, &r.openInvoice, &r.work,
+                             nullptr, 0);
   if (status == kStatusOk)
     status = OpenInvoiceUpdate(r.openInvoices, l.openInvoiceFile, &r.openInvoice, &r.work, &*r.unit.oiHeader, 1);
   if (status == kStatusOk) return Step::kGoOn;
@@ -483,7 +509,12 @@ Step UpdateOpenInvoice(Run& r) {
 // stops the run.
 Step UpdateCustVend(Run& r) {
   const Ledger& l = r.l;
-  int status = PostReadRecordWork(r.custVend, l.custVendFile, r.custVendCode.c_str(), &r.custVendRecord, &r.work);
+  const Examined& ex = r.examined;
+  int status = kStatusOk;
+  if (r.onLine == nullptr && ex.tran == r.tran && StillOn(r.custVend, ex.custVendFound, ex.custVendAt))
+    r.custVendRecord = ex.custVend;
+  else
+    status = PostReadRecordWork(r.custVend, l.custVendFile, r.custVendCode.c_str(), &r.custVendRecord, &r.work);
   if (status == kStatusOk)
     status = UpdateCustVendFromTran(r.custVend, l.custVendFile, &r.period, &r.openInvoice, &r.custVendRecord,
                                     &r.work);
@@ -549,9 +580,16 @@ int CheckRecPayTran(Run& r) {
     return kPostStop;
   };
 
-  CustVendRecord custVend{};
-  int status = PostReadRecordWork(r.custVend, l.custVendFile, r.custVendCode.c_str(), &custVend, &work);
+  // Nothing is handed on until it is read.
+  Examined& ex = r.examined;
+  ex.tran = r.tran;
+  ex.custVendFound = ex.openInvoiceFound = ex.detailsRead = ex.accountsFound = false;
+  ex.details.clear();
+  const CustVendRecord& custVend = ex.custVend;
+  int status = PostReadRecordWork(r.custVend, l.custVendFile, r.custVendCode.c_str(), &ex.custVend, &work);
   const bool custVendFound = status == kStatusOk;
+  ex.custVendAt = PlaceOf(r.custVend);
+  ex.custVendFound = custVendFound && ex.custVendAt != 0;
   if (!custVendFound && preCheck) {
     problem = true;
     const int answer =
@@ -560,9 +598,11 @@ int CheckRecPayTran(Run& r) {
             : MsgRecordErrorPost(kButtonsStopOnly, 1, status, work.operation, l.custVendFile, 0);
     if (answer == kPostStop) return stop();
   }
-  TagOpenInvoice openInvoice{};
-  status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, r.header.openItemNumber, &openInvoice, &work);
+  const TagOpenInvoice& openInvoice = ex.openInvoice;
+  status = OpenInvoiceRead(r.openInvoices, l.openInvoiceFile, r.header.openItemNumber, &ex.openInvoice, &work);
   const bool openInvoiceFound = status == kStatusOk;
+  ex.openInvoiceAt = PlaceOf(r.openInvoices);
+  ex.openInvoiceFound = openInvoiceFound && ex.openInvoiceAt != 0;
   if (!openInvoiceFound && preCheck) {
     problem = true;
     const int answer = status == kStatusKeyNotFound || status == kStatusEndOfFile
@@ -575,11 +615,14 @@ int CheckRecPayTran(Run& r) {
   bool lineSeen = false;
   AccountFigures accounts(r.accounts, r.period.entryIndex);
   const bool summed = r.onLine == nullptr && !r.inDetail;
-  char key[255];
-  DetailKey(l, r.header, key);
-  RecPayDetail detail{};
-  status = RecordRead(l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
-  while (status == kStatusOk && OfTransaction(l, detail, r.header)) {
+  ex.accountsFound = true;
+  status = ReadDetails(r, &ex.details);
+  if (status != kStatusOk) {
+    MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetNext, l.detailFile, 0);
+    return stop();
+  }
+  ex.detailsRead = true;
+  for (const RecPayDetail& detail : ex.details) {
     // A comment line carries nothing into the ledger.
     if (const std::optional<GLLine> booked = journals::LedgerLineOf(detail, r.accounts)) {
       const GLLine& line = *booked;
@@ -591,6 +634,7 @@ int CheckRecPayTran(Run& r) {
       const std::string code = ShownText(detail.account);
       const int read = accounts.Add(line, &work);
       if (read == kStatusOk || read == kPostStatusSummaryAccount) (line.IsDebit() ? debit : credit) += line.amount;
+      else ex.accountsFound = false;
       if (read == kPostStatusSummaryAccount) {
         problem = true;
         if (MsgShowArgs(kMsgSummaryAccount, 0x112, kButtonsStopSkip, 1, code.c_str(), l.label, r.tran.c_str(), 0) ==
@@ -606,11 +650,6 @@ int CheckRecPayTran(Run& r) {
         if (answer == kPostStop) return stop();
       }
     }
-    status = RecordRead(l.detailFile, kOpGetNext, r.details, key, &detail, sizeof detail);
-  }
-  if (status != kStatusOk && status != kStatusEndOfFile) {
-    MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetNext, l.detailFile, 0);
-    return stop();
   }
   debit = NumRound(debit, 2);
   credit = NumRound(credit, 2);
@@ -712,17 +751,23 @@ int PostRecPayDistribution(Run& r) {
   CBaseCheckReg checks;
   bool lineSeen = false;
   double debit = 0, credit = 0;  // of this transaction
-  char key[255];
-  DetailKey(l, r.header, key);
-  RecPayDetail detail{};
-  int status = RecordRead(l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
-  while (status == kStatusOk && OfTransaction(l, detail, r.header)) {
+  // The lines (and accounts) the examination read just now, unless it read
+  // another transaction.
+  const Examined& ex = r.examined;
+  const bool examined = ex.tran == r.tran && ex.detailsRead;
+  std::vector<RecPayDetail> readNow;
+  if (!examined) {
+    if (const int status = ReadDetails(r, &readNow); status != kStatusOk) {
+      MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetNext, l.detailFile, 0);
+      return stop();
+    }
+  }
+  for (const RecPayDetail& detail : examined ? ex.details : readNow) {
     lineSeen = true;
     const std::optional<GLLine> booked = journals::LedgerLineOf(detail, r.accounts);
-    if (booked) {
+    if (booked && !(examined && ex.accountsFound)) {
       records::GLAccount account{};
-      status = PostReadAccount(0, r.accounts, detail.account, &account, &work);
-      if (status != kStatusOk) {
+      if (const int status = PostReadAccount(0, r.accounts, detail.account, &account, &work); status != kStatusOk) {
         const std::string code = ShownText(detail.account);
         if (status == kStatusKeyNotFound || status == kStatusEndOfFile)
           MsgShowArgs(kMsgAccountMissing, 0x112, kButtonsStop, 1, code.c_str(), l.label, r.tran.c_str(), 0);
@@ -757,11 +802,6 @@ int PostRecPayDistribution(Run& r) {
       }
       (posted.IsDebit() ? debit : credit) += posted.amount;
     }
-    status = RecordRead(l.detailFile, kOpGetNext, r.details, key, &detail, sizeof detail);
-  }
-  if (status != kStatusOk && status != kStatusEndOfFile) {
-    MsgRecordErrorPost(kButtonsStopOnly, 1, status, kOpGetNext, l.detailFile, 0);
-    return stop();
   }
   r.debitTotal = NumRound(r.debitTotal + debit, 2);
   r.creditTotal = NumRound(r.creditTotal + credit, 2);
@@ -774,6 +814,34 @@ int PostRecPayDistribution(Run& r) {
   work.result = lineSeen ? kPostGoOn : kPostSkip;
   return work.result;
 }
+
+// The transaction's detail lines, in key order, into *details.  Returns
+// the status of the read that failed, else kStatusOk.
+int ReadDetails(const Run& r, std::vector<RecPayDetail>* details) {
+  details->clear();
+  char key[255];
+  DetailKey(r.l, r.header, key);
+  RecPayDetail detail{};
+  int status = RecordRead(r.l.detailFile, kOpGetGreaterOrEqual, r.details, key, &detail, sizeof detail);
+  while (status == kStatusOk && OfTransaction(r.l, detail, r.header)) {
+    details->push_back(detail);
+    status = RecordRead(r.l.detailFile, kOpGetNext, r.details, key, &detail, sizeof detail);
+  }
+  return status == kStatusEndOfFile ? kStatusOk : status;
+}
+
+// The place `handle` is on, 0 when it is on none.
+std::uint32_t PlaceOf(BtrvHandle handle) {
+  unsigned char place[4];
+  if (BtrvPosition(kOpGetDirect, handle, place) != kStatusOk) return 0;
+  std::uint32_t at = 0;
+  std::memcpy(&at, place, sizeof place);
+  return at;
+}
+
+// True when a record was `found` at place `at` and `handle` is still on it:
+// a rewrite through the handle rewrites that record.
+bool StillOn(BtrvHandle handle, bool found, std::uint32_t at) { return found && PlaceOf(handle) == at; }
 
 // The customer or vendor takes what the open invoice adds to or takes from
 // its balance (TakeIntoCustVend), and is rewritten.  Returns the status of
