@@ -113,27 +113,43 @@ inline long MappedDataKiB(pid_t pid) {
   return mapped;
 }
 
-// Resident KiB of process `pid` now (VmRSS, a counter the kernel keeps);
-// -1 when the process is gone.
-inline long ResidentKiB(pid_t pid) {
+// Resident KiB of process `pid` now, all of it (VmRSS) and the part that is
+// pages of mapped files (RssFile), counters the kernel keeps; total -1 when
+// the process is gone.
+struct Resident {
+  long total = -1, files = 0;
+};
+inline Resident ResidentKiB(pid_t pid) {
+  Resident r;
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
-  return -1;
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, 6, "VmRSS:") == 0) r.total = std::atol(line.c_str() + 6);
+    else if (line.compare(0, 8, "RssFile:") == 0) r.files = std::atol(line.c_str() + 8);
+  }
+  return r;
 }
 
 // Waits for child `pid` as wait4 does, looking at its memory meanwhile
-// (ownMiB and mappedMiB of `r`): its resident memory every 5 ms, the data
-// files' pages in it every 200 ms.
+// (ownMiB and mappedMiB of `r`).  The data files' pages are counted in
+// smaps now and then (often at first, while the program's libraries are
+// being mapped, then every 200 ms), each count with the other files' pages
+// beside it.  The resident memory is read every 5 ms, and its own part is
+// what is left of it without the file pages beyond the other files' last
+// count: pages the run maps as it reads between two counts are never taken
+// for its own memory.
 inline void WaitWatching(pid_t pid, int* status, struct rusage* usage, ChildResult& r) {
-  long ownKiB = 0, mappedKiB = 0, mappedNow = 0;
+  long ownKiB = 0, mappedKiB = 0, otherFilesKiB = 0;
   for (int tick = 0;; ++tick) {
-    if (tick % 40 == 0)
-      if (const long m = MappedDataKiB(pid); m >= 0) mappedNow = m;
-    if (const long total = ResidentKiB(pid); total > 0) {
-      ownKiB = std::max(ownKiB, total - mappedNow);
-      mappedKiB = std::max(mappedKiB, mappedNow);
+    if (tick < 40 ? tick % 4 == 0 : tick % 40 == 0) {
+      const long data = MappedDataKiB(pid);
+      const Resident now = ResidentKiB(pid);
+      if (data >= 0 && now.total > 0) {
+        otherFilesKiB = std::max(otherFilesKiB, now.files - data);
+        mappedKiB = std::max(mappedKiB, data);
+      }
     }
+    if (const Resident now = ResidentKiB(pid); now.total > 0)
+      ownKiB = std::max(ownKiB, now.total - std::max(0L, now.files - otherFilesKiB));
     const pid_t done = wait4(pid, status, WNOHANG, usage);
     if (done == pid || done < 0) break;
     usleep(5000);
