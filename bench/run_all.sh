@@ -17,7 +17,7 @@ run() {  # run <benchmark> [VAR=value...]
   shift
   echo "=== $bench $*"
   env "$@" "$build/bench/$bench" 2>&1 | tee -a "$log" | sed 's/\x1b\[[0-9;]*m//g' |
-    awk '/^(post[a-z-]*|billing|purchasing|receivables[a-z-]*|payables[a-z-]*|all) \(dated|^all orders|^ *[a-z ]+s +[a-z_]+ (us|ms)|^ +[0-9]+ /'
+    awk '/^(post[a-z-]*|billing[a-z-]*|purchasing[a-z-]*|receivables[a-z-]*|payables[a-z-]*|all) \(dated|^all orders|^ *[a-z ]+s +[a-z_]+ (us|ms)|^ +[0-9]+ /'
 }
 run posting/gl_posting_bench
 run posting/bipo_posting_bench

@@ -2,8 +2,9 @@
 // several sizes, beside raw SQLite doing the same record work.
 //
 // Each company holds n transactions of five lines in March 2025, numbered as
-// entry numbers them and dated as a user dates them (bench_support.h
-// DatedDay, QX_BENCH_ORDER):
+// entry numbers them and dated in each of three orders, one company each
+// (bench_support.h DatedDay): "entry", "late" and "random", as the G/L
+// benchmark dates them (QX_BENCH_ORDERS="entry,random" chooses some):
 // billing invoices of four products and a service over 100 customers, taxed
 // by one tax code; purchases of five products over 100 vendors; 200
 // products, 5 services; the ledger's options as a new company has them (the
@@ -499,9 +500,10 @@ double FloorPost(const std::string& path, int n, bool purchasing) {
   return marked == n ? seconds : -1;
 }
 
-PostingBench Bench(bool purchasing) {
+PostingBench Bench(bool purchasing, const std::string& order) {
   PostingBench b;
-  b.label = purchasing ? "purchasing" : "billing";
+  b.label = std::string(purchasing ? "purchasing-" : "billing-") + order;
+  b.order = order;
   b.unit = purchasing ? "purchase" : "invoice";
   b.command = purchasing ? 324 : 325;
   b.keys = "F10 Enter";
@@ -520,6 +522,12 @@ PostingBench Bench(bool purchasing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunSizedBenches(argc, argv, "bipo-posting-bench", {Bench(false), Bench(true)}, "QX_BENCH_INVOICES",
-                         "2000,20000");
+  std::vector<PostingBench> benches;
+  for (const std::string& order : DatedOrdersFromEnv()) {
+    benches.push_back(Bench(false, order));
+    benches.push_back(Bench(true, order));
+  }
+  const int result = RunSizedBenches(argc, argv, "bipo-posting-bench", benches, "QX_BENCH_INVOICES", "2000,20000");
+  if (benches.size() > 2) PrintOrders({"cmd", "qxa", "raw", "floor"}, {"raw", "floor"});
+  return result;
 }

@@ -268,7 +268,7 @@ struct OtherTool {
 };
 
 struct PostingBench {
-  std::string label; // of its benchmarks and table: "post", "billing"
+  std::string label; // of its benchmarks and table: "post-entry", "billing-late"
   std::string unit;  // "transaction"
   int command = 0;
   std::string keys;  // the key script, tokens separated by blanks
@@ -497,9 +497,12 @@ inline void PrintOrders(const std::vector<std::string>& columns, const std::vect
   for (const auto& b : benches)
     for (const auto& [n, results] : b.results) sizes.insert(n);
   if (sizes.empty()) return;  // nothing ran (fixtures written only)
-  std::printf("\nall orders (us per %s; MiB: the command's own, the company file mapped into it)\n",
-              benches.front().spec->unit.c_str());
-  std::printf("%10s %-20s", (benches.front().spec->unit + "s").c_str(), "bench");
+  // One unit for the table, when every bench counts its work in it.
+  std::string unit = benches.front().spec->unit;
+  for (const auto& b : benches)
+    if (b.spec->unit != unit) unit = "transaction";
+  std::printf("\nall orders (us per %s; MiB: the command's own, the company file mapped into it)\n", unit.c_str());
+  std::printf("%10s %-20s", (unit + "s").c_str(), "bench");
   for (const std::string& run : columns) std::printf(" %10s", (run + " us").c_str());
   std::printf(" %8s %8s", "MiB", "map MiB");
   for (const std::string& run : against) std::printf(" %12s", ("cmd/" + run).c_str());
