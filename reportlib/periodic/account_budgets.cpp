@@ -46,7 +46,9 @@ constexpr int kMsgBadAmount = 1074;
 constexpr int kMsgBudgetBeyondBound = 1075;  // %1 account, %2 period
 constexpr int kMsgSummaryView = 1273;  // "Running Totals,Close"
 
-// The largest budget the field shows whole (12 characters with 2 decimals).
+// The largest budget typed.  The fields are wider (15 characters with 2
+// decimals): a parent's budget sums its children's up to the money bound,
+// and a year's total or running total sums its periods.
 constexpr double kLargestTyped = 999999999.99;
 // Deeper than any account tree: a parent chain longer than this loops.
 constexpr int kDeepestTree = 32;

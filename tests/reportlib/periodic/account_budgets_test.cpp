@@ -113,6 +113,29 @@ TEST_F(AccountBudgetTest, TheFormShowsThePeriodsAndTheStoredBudgets) {
   EXPECT_EQ(run.transcript.find("55.00"), std::string::npos);
 }
 
+// A parent's budget may reach the money bound and a year's total twelve
+// times the largest typed budget: both are shown to the cent.
+TEST_F(AccountBudgetTest, TheLargestBudgetsAndTotalsAreShownWhole) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"a summary account's budget of 9,500,000,000.00", R"("9000" Enter Enter Esc)", " 9500000000.00"},
+      {"a year of the largest typed budget", R"("7000" Enter "999999999.99" F3 F10 "7000" Enter Esc Esc)",
+       " 11999999999.88"},
+      {"running totals of that year", R"("7000" Enter "999999999.99" F3 Shift+F3 Enter Esc Esc)",
+       " 11999999999.88"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCompany();
+    const Run run = Edit(c.keys);
+    EXPECT_NE(run.transcript.find(c.shown), std::string::npos) << run.transcript;
+  }
+}
+
 TEST_F(AccountBudgetTest, RefusalsWriteNothing) {
   struct Case {
     const char* name;
