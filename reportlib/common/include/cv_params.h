@@ -121,6 +121,10 @@ int VendFieldIdByName(const char* caption);
 // buffers and the window the caller set.  Returns 0.
 int InitCustVendParams(int menuId, CustVendReportParams* params);
 
+// True when the days past due are to be tested and their lowest lies above
+// their highest (a highest of 0 has no end): a range that selects nothing.
+bool DaysPastDueReversed(const CustVendReportParams& params);
+
 // Sets a criterion on a field of the report (caption and kind from the
 // field id) with the ends as entered (null: open).  Returns kRangeOk,
 // kRangeFromAfterTo or kRangeBadValue (range_criteria.h).

@@ -27,6 +27,7 @@ constexpr int kFormDirectory = 384;
 constexpr int kFormOther = 92;
 
 constexpr int kMsgInvalidDate = 13;
+constexpr int kMsgFromAfterTo = 205;
 
 // Fields.
 constexpr int kFieldSort = 1;
@@ -376,6 +377,12 @@ int CustVendAccept(Form* form, KeyCode) {
     p->dpdfrom = static_cast<std::int32_t>(std::strtol(number, nullptr, 10));
     FieldGetText(form, kFieldDaysTo, number, sizeof number);
     p->dpdto = static_cast<std::int32_t>(std::strtol(number, nullptr, 10));
+    // Refused as a parameter string refuses it, rather than run to an empty report.
+    if (DaysPastDueReversed(*p)) {
+      MsgShow(kMsgFromAfterTo, 1);
+      FieldSetFocus(form, kFieldDaysFrom);
+      return 0x20;
+    }
     p->agedby = FieldGetChoice(form, kFieldAgedBy) == 1 ? 'D' : 'T';
   }
   const int r = CustVendReadRanges(ctx);

@@ -155,7 +155,7 @@ bool PrepareCustVendParams(int menuId, int vendor, const char* text, CustVendRep
   const char* which = "sort";
   const int ranges = ResolveCustVendRanges(params, &which);
   // The days past due are a range too (a "to" of 0 has no end).
-  if (ranges == kRangeOk && params->dayspast && params->dpdto != 0 && params->dpdfrom > params->dpdto) {
+  if (ranges == kRangeOk && DaysPastDueReversed(*params)) {
     RefuseReportRun(205);
     return false;
   }

@@ -187,6 +187,10 @@ int InitCustVendParams(int menuId, CustVendReportParams* params) {
   return 0;
 }
 
+bool DaysPastDueReversed(const CustVendReportParams& params) {
+  return params.dayspast && params.dpdto != 0 && params.dpdfrom > params.dpdto;
+}
+
 int SetRangeCriterion(const CustVendReportParams* params, RangeCriterion* criterion, int fieldId,
                       const char* fromText, const char* toText) {
   // A zip code typed into its picture keeps the picture's dash.

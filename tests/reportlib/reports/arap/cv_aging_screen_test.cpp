@@ -105,9 +105,25 @@ TEST_F(AgingScreenTest, ASortFieldLeftBackwardsOpensItsRangeBeforeAnythingRuns) 
 }
 
 TEST_F(AgingScreenTest, AFromAfterItsToIsRefused) {
-  const Run run = Screen(337, "Down \"Z\" Down \"A\" F10 Esc Esc");
-  EXPECT_EQ(std::vector<int>{205}, run.messages);
-  EXPECT_EQ(std::string::npos, run.transcript.find("preview:"));
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  // The days-past-due filter (field 35, eleven fields down) turned on, its
+  // lowest (36) 60 and its highest (37) 30.
+  std::string daysPastDue;
+  for (int i = 0; i < 11; ++i) daysPastDue += "Down ";
+  daysPastDue += "Space Down \"60\" Down \"30\" F10 Esc Esc";
+  const Case cases[] = {
+      {"the code range", "Down \"Z\" Down \"A\" F10 Esc Esc"},
+      {"the days past due", daysPastDue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Run run = Screen(337, c.keys);
+    EXPECT_EQ(std::vector<int>{205}, run.messages) << run.transcript;
+    EXPECT_EQ(std::string::npos, run.transcript.find("preview:"));
+  }
 }
 
 TEST_F(AgingScreenTest, F5PicksAnAccountIntoTheRange) {
