@@ -77,6 +77,13 @@ bool RangeMatchCount(const RangeCriterion& criterion, std::int32_t count, int* p
 // is "".
 std::string ZipRangeEnd(const char* text);
 
+// RangeCriterionSet for a range of zip codes: the ends kept as ZipRangeEnd
+// gives them, and refused as "from after to" only when no zip can lie in
+// the range: a "to" end covers every zip that begins with it, so 98370-0001
+// to 98370 is a good range (it holds 98370-1234).
+int ZipRangeCriterionSet(RangeCriterion* criterion, int fieldId, const char* caption, const char* fromText,
+                         const char* toText);
+
 // The test of a zip code (as the account keeps it, with its dash or
 // without) against a range of zip codes: both compared as ZipRangeEnd gives
 // them, and a "to" end covers every zip that begins with it, so that 98380

@@ -442,11 +442,6 @@ int ReadRange(OptionsScreen* s, int section, RangeCriterion* c) {
   const bool toOpen = from == 0 || FieldGetTyped(form, from + 1, 0, toText) == 1;
   if (!fromOpen) FieldGetText(form, from, fromText, sizeof fromText);
   if (!toOpen) FieldGetText(form, from + 1, toText, sizeof toText);
-  // A zip code typed into its picture keeps the picture's dash.
-  if (id == kSelZipCode) {
-    std::snprintf(fromText, sizeof fromText, "%s", ZipRangeEnd(fromText).c_str());
-    std::snprintf(toText, sizeof toText, "%s", ZipRangeEnd(toText).c_str());
-  }
   const char* fromEnd = fromOpen ? nullptr : fromText;
   // A blank from on a balance selects the balances above zero; the end is
   // then given, so that the criterion tests it.
@@ -454,7 +449,9 @@ int ReadRange(OptionsScreen* s, int section, RangeCriterion* c) {
   const char* caption = "";
   for (const OptionTableEntry* e = s->ranges; e->caption; ++e)
     if (e->value == id) caption = e->caption;
-  const int result = RangeCriterionSet(c, id, caption, KindOf(id), fromEnd, toOpen ? nullptr : toText);
+  const char* toEnd = toOpen ? nullptr : toText;
+  const int result = id == kSelZipCode ? ZipRangeCriterionSet(c, id, caption, fromEnd, toEnd)
+                                       : RangeCriterionSet(c, id, caption, KindOf(id), fromEnd, toEnd);
   if (result == kRangeOk) return 0;
   MsgShow(RangeResultMessage(result, KindOf(id)), 1);
   FieldSetFocus(form, from);

@@ -193,14 +193,8 @@ bool DaysPastDueReversed(const CustVendReportParams& params) {
 
 int SetRangeCriterion(const CustVendReportParams* params, RangeCriterion* criterion, int fieldId,
                       const char* fromText, const char* toText) {
-  // A zip code typed into its picture keeps the picture's dash.
-  std::string zipFrom, zipTo;
-  if (fieldId == kCvFieldZipCode) {
-    zipFrom = ZipRangeEnd(fromText);
-    zipTo = ZipRangeEnd(toText);
-    if (fromText) fromText = zipFrom.c_str();
-    if (toText) toText = zipTo.c_str();
-  }
+  if (fieldId == kCvFieldZipCode)
+    return ZipRangeCriterionSet(criterion, fieldId, CustVendFieldCaption(params, fieldId), fromText, toText);
   return RangeCriterionSet(criterion, fieldId, CustVendFieldCaption(params, fieldId), CustVendFieldKind(fieldId),
                            fromText, toText);
 }

@@ -144,6 +144,17 @@ std::string ZipRangeEnd(const char* text) {
   return zip;
 }
 
+int ZipRangeCriterionSet(RangeCriterion* c, int fieldId, const char* caption, const char* fromText,
+                         const char* toText) {
+  const std::string from = ZipRangeEnd(fromText), to = ZipRangeEnd(toText);
+  const int result = RangeCriterionSet(c, fieldId, caption, RangeKind::kText, fromText ? from.c_str() : nullptr,
+                                       toText ? to.c_str() : nullptr);
+  if (result != kRangeFromAfterTo) return result;
+  // The from end lies past the to end only when it lies past every zip the
+  // to end begins.
+  return oem::CompareText(std::string_view(from).substr(0, to.size()), to) > 0 ? kRangeFromAfterTo : kRangeOk;
+}
+
 bool RangeMatchZip(const RangeCriterion& c, std::string_view value, int* pastEnd) {
   *pastEnd = 0;
   if (c.fromEmpty && c.toEmpty) return true;

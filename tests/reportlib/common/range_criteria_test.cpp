@@ -192,6 +192,10 @@ TEST(CustVendFields, ZipCodesWithTheirExtensionsLieInTheRangesThatHoldThem) {
       {"98381", "98370-", "98380-", false, 1},
       {"98370", "98370-0001", nullptr, false, 0},
       {"98370-0001", nullptr, "98370-", true, 0},
+      // A from end longer than its to end: the range holds the to end's extensions.
+      {"98370-1234", "98370-0001", "98370", true, 0},
+      {"983701234", "98370-0001", "98370-", true, 0},
+      {"98370", "98370-0001", "98370", false, 0},
   };
   for (const auto& c : cases) {
     records::CustVendRecord r{};
@@ -202,6 +206,25 @@ TEST(CustVendFields, ZipCodesWithTheirExtensionsLieInTheRangesThatHoldThem) {
     EXPECT_EQ(c.match, CustVendFieldMatches(&pastEnd, &r, &criterion)) << c.zip << " in " << (c.from ? c.from : "")
                                                                           << " to " << (c.to ? c.to : "");
     EXPECT_EQ(c.pastEnd, pastEnd) << c.zip;
+  }
+}
+
+// A zip range is refused only when no zip can lie in it.
+TEST(CustVendFields, AZipRangeIsRefusedOnlyWhenItHoldsNoZip) {
+  CustVendReportParams p{};
+  p.menuId = kMenuCustomerDirectory;
+  const struct {
+    const char* from;
+    const char* to;
+    int result;
+  } cases[] = {
+      {"98370-0001", "98370", kRangeOk},   {"98370-0001", "98370-", kRangeOk},
+      {"98371-0001", "98370", kRangeFromAfterTo}, {"98380", "98370-9999", kRangeFromAfterTo},
+      {"98370", "98370-0001", kRangeOk},
+  };
+  for (const auto& c : cases) {
+    RangeCriterion criterion{};
+    EXPECT_EQ(c.result, SetRangeCriterion(&p, &criterion, kCvFieldZipCode, c.from, c.to)) << c.from << " to " << c.to;
   }
 }
 
