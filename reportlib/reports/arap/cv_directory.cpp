@@ -85,7 +85,8 @@ std::string DirectoryGroupText(const records::CustVendRecord& r, int fieldId) {
     case kCvFieldSalesperson: return TrimField(r.salesperson);
     case kCvFieldTerritory: return TrimField(r.territory);
     case kCvFieldVendorType: return TrimField(r.vendorType);
-    case kCvFieldZipCode: return TrimField(r.zipCode);
+    // With its dash or without it, a zip is the same zip.
+    case kCvFieldZipCode: return ZipRangeEnd(TrimField(r.zipCode).c_str());
     case kCvFieldAccount: return TrimField(r.glAccount);
     default: return {};
   }

@@ -379,6 +379,17 @@ TEST_F(DirectoryTest, ZipCodesOfNineDigitsShowTheirTwoParts) {
   EXPECT_EQ((std::vector<std::string>{"Subtotal 98370-1234:", "Subtotal 98371:"}), ExpectFoots(r, "Total Customers:"));
 }
 
+// A zip kept with its dash or without it is one zip: one subtotal.
+TEST_F(DirectoryTest, AZipKeptWithOrWithoutItsDashHasOneSubtotal) {
+  Add("customers", Customer("C100", "One", Json{{"zipCode", "98370-1234"}, {"balance", 1}}));
+  Add("customers", Customer("C200", "Two", Json{{"zipCode", "983701234"}, {"balance", 2}}));
+  Add("customers", Customer("C300", "Three", Json{{"zipCode", "98370-"}, {"balance", 4}}));
+  Add("customers", Customer("C400", "Four", Json{{"zipCode", "98370"}, {"balance", 8}}));
+  const HtmlReport r = RunReport(338, "input='default' sortfld='Zip Code'");
+  // ExpectFoots ties each subtotal to the accounts above it.
+  EXPECT_EQ((std::vector<std::string>{"Subtotal 98370:", "Subtotal 98370-1234:"}), ExpectFoots(r, "Total Customers:"));
+}
+
 // --- Alternate addresses ------------------------------------------------------------------
 
 TEST_F(DirectoryTest, AlternateAddressesFollowTheirAccountAndNeverSplitOverAPage) {
