@@ -262,6 +262,14 @@ bool InitApplication(int argc, const char* const* argv, int* status) {
     *status = kExitCommandLine;
     return false;
   }
+  // A mistyped fixed date must not leave a scripted run working as of the
+  // clock's day.
+  if (!TodayEnvironmentValid()) {
+    const char* given = std::getenv("QX_TODAY");
+    Refuse(std::string("QX_TODAY=") + given + " is not a day from 1900-01-01 to 9999-12-31 written yyyy-mm-dd.");
+    *status = kExitCommandLine;
+    return false;
+  }
   AppSetMenuCommand(commandLine->StartMode() == 0);
   AppSetCommandOnly(commandLine->StartMode() == 1);
   AppSetStartMode2(commandLine->StartMode() == 2);

@@ -36,6 +36,7 @@ rows=$(cat <<EOF
 1 a library of the common folder missing|1|The file $work/broken/common/libQxa-5.so.15 cannot be located.;;Please re-install the application.||"\$work/broken/program/qxa15" "\$work/company" /only /cmd:337 "$aging='broken.htm'"
 1 the same through the launcher|1|libQxa-5.so.15 cannot be located.;;Please re-install the application.||"\$work/broken/program/qxl15" "\$work/company" /only /cmd:337 "$aging='broken.htm'"
 2 an unknown option|2|Unknown option "/x:1".||"\$program/qxa15" "\$work/company" /x:1
+2 a fixed date that does not exist|2|QX_TODAY=2025-02-30 is not a day from 1900-01-01 to 9999-12-31 written yyyy-mm-dd.|!today.htm|QX_TODAY=2025-02-30 "\$program/qxa15" "\$work/company" /only /cmd:337 "$aging='today.htm'"
 2 a parameter text the books cannot hold|2|a character the books cannot hold||"\$program/qxa15" "\$work/company" /only /cmd:337 "/param:cdno='книги'"
 3 a company folder that does not exist|3|The folder $work/nowhere does not exist.||"\$program/qxa15" "\$work/nowhere" /only /cmd:337 "$aging='a.htm'"
 3 a file named as the company|3|$user/books.dat is a file, not a folder||"\$program/qxa15" "$user/books.dat" /only /cmd:337 "$aging='a.htm'"

@@ -19,10 +19,13 @@ namespace {
 
 int gToday = 0;  // fixed today; 0 = the clock (or QX_TODAY)
 
+// QX_TODAY's day: exactly yyyy-mm-dd and a real day, else 0.
 int ParseToday(const char* t) {
-  int y = 0, m = 0, d = 0;
-  if (t && std::sscanf(t, "%d-%d-%d", &y, &m, &d) == 3) return daynum::FromCivil(y, m, d);
-  return 0;
+  if (t == nullptr || std::strlen(t) != 10 || t[4] != '-' || t[7] != '-') return 0;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return 0;
+  const auto number = [t](int at, int width) { return std::atoi(std::string(t + at, width).c_str()); };
+  return daynum::FromCivil(number(0, 4), number(5, 2), number(8, 2));
 }
 
 // QX_TODAY's day, parsed again only when its text changes: every audit-log
@@ -32,7 +35,8 @@ int TodayFromEnvironment() {
   static int lastDay = 0;
   static bool lastSet = false;
   const char* t = std::getenv("QX_TODAY");
-  if (t == nullptr) return 0;
+  // Set empty, it fixes nothing: the clock's day.
+  if (t == nullptr || *t == '\0') return 0;
   if (!lastSet || lastText != t) {
     lastText = t;
     lastDay = ParseToday(t);
@@ -64,6 +68,11 @@ int YearOf(const std::string& part) {
 }  // namespace
 
 // --- Dates ---------------------------------------------------------------------
+
+bool TodayEnvironmentValid() {
+  const char* t = std::getenv("QX_TODAY");
+  return t == nullptr || *t == '\0' || TodayFromEnvironment() != 0;
+}
 
 int DateToday() {
   if (gToday > 0) return gToday;

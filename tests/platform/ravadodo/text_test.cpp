@@ -86,6 +86,43 @@ TEST_F(DateTextTest, Arithmetic) {
   EXPECT_EQ(2024, DateYear(DateMake(2024, 12, 31)));
 }
 
+// QX_TODAY fixes today only when it is a real day written yyyy-mm-dd; any
+// other value is refused rather than left to the clock.
+TEST(TodayEnvironmentTest, OnlyARealDayWrittenYyyyMmDdFixesToday) {
+  struct Case {
+    const char* value;  // null: not set
+    bool valid;
+    int y, m, d;  // 0: the clock's day
+  } cases[] = {
+      {nullptr, true, 0, 0, 0},        {"", true, 0, 0, 0},             {"2025-03-15", true, 2025, 3, 15},
+      {"2024-02-29", true, 2024, 2, 29}, {"1900-01-01", true, 1900, 1, 1}, {"2025-03-32", false, 0, 0, 0},
+      {"2025-02-30", false, 0, 0, 0},  {"2025-13-01", false, 0, 0, 0},  {"1899-12-31", false, 0, 0, 0},
+      {"20250315", false, 0, 0, 0},    {"2025-3-15", false, 0, 0, 0},   {"2025-03-15x", false, 0, 0, 0},
+      {" 2025-03-15", false, 0, 0, 0}, {"garbage", false, 0, 0, 0},     {"2025/03/15", false, 0, 0, 0},
+  };
+  const char* saved = std::getenv("QX_TODAY");
+  const std::string kept = saved ? saved : "";
+  (void)unsetenv("QX_TODAY");
+  const int clock = DateToday();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    if (c.value) {
+      ASSERT_EQ(0, setenv("QX_TODAY", c.value, 1));
+    } else {
+      ASSERT_EQ(0, unsetenv("QX_TODAY"));
+    }
+    EXPECT_EQ(c.valid, TodayEnvironmentValid());
+    if (c.valid) {
+      EXPECT_EQ(c.y ? DateMake(c.y, c.m, c.d) : clock, DateToday());
+    }
+  }
+  if (saved) {
+    (void)setenv("QX_TODAY", kept.c_str(), 1);
+  } else {
+    (void)unsetenv("QX_TODAY");
+  }
+}
+
 TEST(NumberTest, RoundsHalfAwayFromZeroOnTheDecimalValue) {
   struct Case {
     double value;

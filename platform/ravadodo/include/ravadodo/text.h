@@ -19,8 +19,13 @@
 // --- Dates --------------------------------------------------------------------
 
 // Today's day number.  The environment variable QX_TODAY=yyyy-mm-dd, or
-// DateSetToday, fixes it (tests and scripted runs).
+// DateSetToday, fixes it (tests and scripted runs); QX_TODAY set empty
+// fixes nothing.
 int DateToday();
+// False when QX_TODAY holds anything but a day from 1900-01-01 to
+// 9999-12-31 written yyyy-mm-dd: a program then refuses to start rather
+// than run on the clock's day.
+bool TodayEnvironmentValid();
 // Fixes today (0 = the real date again).
 void DateSetToday(int day);
 
