@@ -149,6 +149,7 @@ constexpr int kMsgNotReadBack = 1815;     // %1 label, %2 transaction
 constexpr int kMsgSummaryAccount = 1487;  // %1 account, %2 label, %3 transaction
 constexpr int kMsgBeyondBound = 1489;     // %1 label, %2 transaction, %3 which figure, %4 what it would be
 constexpr int kMsgNoLines = 1491;         // %1 label, %2 transaction
+constexpr int kMsgCashOnControl = 1509;   // %1 label, %2 transaction, %3 account, %4 customer or vendor
 constexpr int kTextLinkNotReady = 42;
 
 // The status box: the transaction in hand.
@@ -161,6 +162,7 @@ constexpr TagFormField kStatusLines[] = {
 struct ArApUnit {
   const Ledger* ledger;
   std::optional<QxOIHeader> oiHeader;  // lives while the files are open
+  records::InterfaceRecord iface{};    // its receivables and payables accounts
   bool screenShown = false;
   bool linkInUse = false;  // the time-billing link is connected and takes transactions
 };
@@ -190,6 +192,10 @@ int RunArApPost(int receivables) {
   if (FormDefLoad(&def, kFormArApPost) != 0) return 0;
 
   ArApUnit unit{&ledger, std::nullopt};
+  // A company without the record names no control account of its own.
+  if (const int status = SettingsRecordRead(kSettingsRead, 0, sizeof unit.iface, "0Interface", &unit.iface);
+      status != kStatusOk && status != kStatusKeyNotFound)
+    return 0;
   if (TimeLinkActive()) {
     if (!ConnectTimeLink()) return 0;
     // A link that another program holds was let go: the run posts without it.
@@ -325,6 +331,16 @@ Step UpdateCustVend(Run& r);
 Step Mark(Run& r);
 int CheckRecPayTran(Run& r);
 std::string AccountInCapitals(const char (&account)[11]);
+bool IsControlAccount(const Run& r, const CustVendRecord& custVend, const char (&account)[11]);
+// The account is one the ledger keeps its customers' or vendors' balances
+// in: the account's own, or the account interface's for the ledger.
+bool IsControlAccount(const Run& r, const CustVendRecord& custVend, const char (&account)[11]) {
+  const std::string code = AccountInCapitals(account);
+  if (!code.empty() && code == AccountInCapitals(custVend.glAccount)) return true;
+  const records::InterfaceRecord& iface = r.unit.iface;
+  return !code.empty() && code == AccountInCapitals(r.l.receivables ? iface.receivablesAccount : iface.payablesAccount);
+}
+
 bool FigureBeyondBound(const Run& r, const CustVendRecord* custVend, const TagOpenInvoice& openInvoice,
                        const AccountFigures& accounts, std::string* what, double* figure);
 int PostRecPayDistribution(Run& r);
@@ -613,6 +629,7 @@ int CheckRecPayTran(Run& r) {
 
   double debit = 0, credit = 0;
   bool lineSeen = false;
+  std::string cashOnControl;  // a control account a cash account's line books
   AccountFigures accounts(r.accounts, r.period.entryIndex);
   const bool summed = r.onLine == nullptr && !r.inDetail;
   ex.accountsFound = true;
@@ -632,6 +649,8 @@ int CheckRecPayTran(Run& r) {
       }
       lineSeen = true;
       const std::string code = ShownText(detail.account);
+      if (custVendFound && custVend.IsCash() && cashOnControl.empty() && IsControlAccount(r, custVend, line.account))
+        cashOnControl = code;
       const int read = accounts.Add(line, &work);
       if (read == kStatusOk || read == kPostStatusSummaryAccount) (line.IsDebit() ? debit : credit) += line.amount;
       else ex.accountsFound = false;
@@ -664,6 +683,14 @@ int CheckRecPayTran(Run& r) {
   if (!lineSeen) {
     problem = true;
     if (MsgShowArgs(kMsgNoLines, 0x116, kButtonsStopSkip, 1, l.label, r.tran.c_str(), 0) == kPostStop) return stop();
+  }
+  // A cash account keeps no balance: posted, the line would move the control
+  // account and leave the customers' or vendors' balances short of it.
+  if (!cashOnControl.empty()) {
+    problem = true;
+    if (MsgShowArgs(kMsgCashOnControl, 0x116, kButtonsStopSkip, 1, l.label, r.tran.c_str(), cashOnControl.c_str(),
+                    r.custVendCode.c_str(), 0) == kPostStop)
+      return stop();
   }
   std::string what;
   double figure = 0;

@@ -489,6 +489,21 @@ TEST_F(ArApPostingTest, ATransactionThatCannotBePostedWholeIsAskedAboutBeforeItW
        "1001", "Account 4000 of Accounts Receivable : transaction 1001 is a summary account:"},
       {"no distribution line", [&](fixture::Json& c) { Drop(c, "ar_details", "1003"); }, "1003",
        "Accounts Receivable : transaction 1003 has no distribution lines:"},
+      // The cash sale of cash customer CASHCO debits receivables instead of cash.
+      {"a cash customer's line on its own receivables account",
+       [&](fixture::Json& c) {
+         patch(c, "customers", "code", "CASHCO", {{"glAccount", "1100"}});
+         for (auto& r : c["files"]["ar_details"])
+           if (r["transactionNumber"] == "1005" && r["account"] == "1010") r["account"] = "1100";
+       },
+       "1005", "Accounts Receivable : transaction 1005 books account 1100, a control account of the ledger,"},
+      {"a cash customer's line on the interface's receivables account",
+       [&](fixture::Json& c) {
+         c["files"]["settings"].push_back({{"key", "0Interface"}, {"receivablesAccount", "1100"}});
+         for (auto& r : c["files"]["ar_details"])
+           if (r["transactionNumber"] == "1005" && r["account"] == "1010") r["account"] = "1100";
+       },
+       "1005", "but CASHCO is a cash account and keeps no balance:"},
   };
   for (const Case& c : cases) {
     for (const char checkFirst : {'Y', 'N'}) {
