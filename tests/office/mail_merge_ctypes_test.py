@@ -510,6 +510,25 @@ class MailMergeTest(unittest.TestCase):
             '2 record(s) have no valid e-mail address in the field "email" and got no message: record 3, 4.',
         ])
 
+    def test_a_subject_shaped_like_encoded_words_reads_back_as_typed(self):
+        subjects = [
+            "Invoice =?utf-8?q?Paid?= now",
+            "=?iso-8859-1?b?SGk=?=",
+            "Caf\u00e9 =?x?= y",
+            "Statement" + " =?utf-8?q?a?= \u00e9t\u00e9" * 8,  # more than one line holds
+        ]
+        for subject in subjects:
+            with self.subTest(subject):
+                shutil.rmtree(self.path("outbox"), ignore_errors=True)
+                self.assertEqual(self.run_request(self.request(6, mail=self.mail(subject=subject))), 0)
+                self.assertEqual([m["Subject"] for m in self.outbox()], [subject, subject])
+                for name in os.listdir(self.path("outbox")):
+                    with open(os.path.join(self.path("outbox"), name), "rb") as f:
+                        header_block = f.read().split(b"\r\n\r\n", 1)[0]
+                    self.assertTrue(all(b < 0x80 for b in header_block), header_block)
+                    for line in header_block.split(b"\r\n"):
+                        self.assertLessEqual(len(line), 78, line)
+
     def test_merge_to_email_as_attachment_goes_through_the_mail_command(self):
         sendmail, record = self.fake_program("sendmail")
         os.environ["QXOFFICE_SENDMAIL"] = sendmail
