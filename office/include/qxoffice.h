@@ -73,8 +73,8 @@ extern "C" {
  *  13  borders of the range (below)                           1 / 0
  *
  * Fonts: bold, italic and underline are set when their bit is set (a clear
- * bit keeps what the cells had); size (1..409 points), face name and colour
- * are always set.  A font the server refuses (size 0, an empty face name)
+ * bit keeps what the cells had); size (1..409 points, its tenths kept: 105
+ * is 10.5 points), face name and colour are always set.  A font the server refuses (size 0, an empty face name)
  * fails operations 7 and 9; for operations 2 and 4 the sheet keeps the
  * default font for what was not set, and the operation goes on.
  *
@@ -95,7 +95,8 @@ extern "C" {
  *   m/d/yyyy, m/d/yy   a date shown m/d/yyyy (yy 00-29 is 20yy, 30-99 19yy)
  *   anything else      text
  * An 8-character text holding "/" whose last "/" is three places after its
- * first ("12/31/09") is kept as text.
+ * first ("12/31/09") is kept as text (one that starts with the apostrophe
+ * already is written as it stands).
  *
  * Borders (operation 13): borderEdges bits
  *   0x20 left edge   0x80 top edge   0x10 bottom edge   0x40 right edge

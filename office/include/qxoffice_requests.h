@@ -63,7 +63,9 @@ typedef struct CellFont {
  *
  * A cell range runs from (row, column) to (lastRow, lastColumn) when either
  * of those is 2 or more, else it is the one cell; its corners may come in any
- * order.  Rows run 1..1,048,576 and columns 1..256 (A..IV).
+ * order.  Rows run 1..1,048,576 and columns 1..256 (A..IV).  A first cell
+ * outside them fails the operation; so does a far corner outside them, and
+ * the user is told which corner it was.  Either way nothing is written.
  */
 typedef struct SpreadsheetRequest {
   uint16_t handle;

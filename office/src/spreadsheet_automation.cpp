@@ -59,7 +59,8 @@ void ApplyFont(const DispatchPtr& range, const CellFont& font) {
   if (style & 0x1) automation::PutProperty(target, member::kBold, Short(1));
   if (style & 0x2) automation::PutProperty(target, member::kItalic, Short(1));
   if (style & 0x4) automation::PutProperty(target, member::kUnderline, Short(1));
-  automation::PutProperty(target, member::kSize, Short(font.size / 10u));
+  // Sizes come in tenths of a point: 105 is 10.5 points, not 10.
+  automation::PutProperty(target, member::kSize, Variant::R8(font.size / 10.0));
   automation::PutProperty(target, member::kName, Variant::Bstr(FieldText(font.faceName)));
   automation::PutProperty(target, member::kColor, Variant::I4(font.color));
 }
@@ -74,7 +75,9 @@ void ApplySheetFont(ObjectBundle& bundle, const CellFont& font) {
 }
 
 // Makes the request's cell range the bundle's current range.  False, with no
-// call made, when the first cell has no name.
+// call made, when the first cell has no name, or when the far corner has
+// none: the user is told of that corner, since writing the first cell alone
+// would pass for the whole range done.
 bool SelectCellRange(const SpreadsheetRequest& request, ObjectBundle& bundle) {
   std::string first;
   if (!MakeCellName(request.row, request.column, &first)) return false;
@@ -82,8 +85,15 @@ bool SelectCellRange(const SpreadsheetRequest& request, ObjectBundle& bundle) {
   const int lastRow = std::max(int{request.lastRow}, 1);
   const int lastColumn = std::max(int{request.lastColumn}, 1);
   std::vector<Variant> names{Variant::Bstr(std::move(first))};
-  std::string second;
-  if ((lastRow > 1 || lastColumn > 1) && MakeCellName(lastRow, lastColumn, &second)) {
+  if (lastRow > 1 || lastColumn > 1) {
+    std::string second;
+    if (!MakeCellName(lastRow, lastColumn, &second)) {
+      automation::ShowMessage("The far corner of the cell range, row " + std::to_string(lastRow) + ", column " +
+                              std::to_string(lastColumn) + ", lies outside the sheet (rows 1 to " +
+                              std::to_string(kMaxRequestRow) + ", columns 1 to " +
+                              std::to_string(kMaxRequestColumn) + "): nothing was done.");
+      return false;
+    }
     names.push_back(Variant::Bstr(std::move(second)));
   }
   bundle[kRange] = automation::GetObject(bundle[kWorksheet], member::kRange, std::move(names));
@@ -92,10 +102,13 @@ bool SelectCellRange(const SpreadsheetRequest& request, ObjectBundle& bundle) {
 
 // The text to put in a cell.  Report dates such as "12/31/09" would become
 // dates with a guessed century; the apostrophe keeps them as the text shown.
+// A text the caller kept as text already gets no second, visible one.
 std::string TextToWrite(const SpreadsheetRequest& request) {
   std::string text = FieldText(request.cellText);
   const std::size_t first = text.find('/');
-  if (text.size() == 8 && first != std::string::npos && text.rfind('/') == first + 3) text.insert(0, "'");
+  if (text.size() == 8 && text[0] != '\'' && first != std::string::npos && text.rfind('/') == first + 3) {
+    text.insert(0, "'");
+  }
   return text;
 }
 

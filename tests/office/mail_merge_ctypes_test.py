@@ -404,6 +404,45 @@ class MailMergeTest(unittest.TestCase):
         self.assertEqual(len(sections[0]), 5)
         self.assert_main_document_unchanged()
 
+    def write_address_window_letter(self):
+        """A letter whose address stands in a text box, held as documents hold
+        one for readers of either kind: a drawing, and a picture in its place."""
+        box = ('<w:txbxContent><w:p>' + simple_field(" MERGEFIELD First ", "\u00abFirst\u00bb") + text_run(" ")
+               + complex_field([" MERGEFIELD street "], "\u00abStreet\u00bb") + '</w:p></w:txbxContent>')
+        window = (
+            '<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+            ' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">'
+            '<mc:Choice Requires="wps"><w:drawing>'
+            '<wp:anchor xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">'
+            '<wp:docPr id="1" name="Address"/>'
+            '<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+            '<a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">'
+            '<wps:wsp><wps:txbx>' + box + '</wps:txbx></wps:wsp></a:graphicData></a:graphic>'
+            '</wp:anchor></w:drawing></mc:Choice>'
+            '<mc:Fallback><w:pict><v:shape xmlns:v="urn:schemas-microsoft-com:vml"><v:textbox>' + box
+            + '</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>')
+        body = ('<w:p><w:r>' + window + '</w:r></w:p>'
+                + '<w:p>' + text_run("Dear ") + simple_field(" MERGEFIELD First ", "\u00abFirst\u00bb")
+                + text_run(",") + '</w:p>')
+        write_docx(self.main, body, data_source=self.path("cust.txt"))
+
+    def test_a_text_box_is_merged_in_both_its_forms_and_mailed_once(self):
+        self.write_address_window_letter()
+        self.assertEqual(self.run_request(self.request(5)), 0)
+        self.assertEqual(self.messages, [])
+        with zipfile.ZipFile(self.path("letter-merged.docx")) as z:
+            root = ET.fromstring(z.read("word/document.xml"))
+        addresses = ["Ann 12 Main St\nSuite 4", "Bob, Jr. 1 Elm Rd", "Zo\u00eb 3 Rue \\ Haute", "Dan 9 Oak Ave"]
+        boxes = [paragraph_text(box) for box in root.iter(w("txbxContent"))]
+        self.assertEqual(boxes, [a for a in addresses for _ in range(2)])  # the drawing's, then the picture's
+        self.assertNotIn("MERGEFIELD", ET.tostring(root).decode())
+
+        del self.messages[:]
+        self.assertEqual(self.run_request(self.request(6, mail=self.mail())), 0)
+        by_address = {m["To"].addresses[0].addr_spec: m for m in self.outbox()}
+        self.assertEqual(by_address["ann@example.com"].get_content().replace("\r\n", "\n"),
+                         "Ann 12 Main St\nSuite 4\n\nDear Ann,\n")
+
     def test_a_plain_document_with_fields_merges_with_the_request_data_source(self):
         self.main = self.path("plain.docx")
         write_docx(self.main, LETTER_BODY, main_document=False)
@@ -470,6 +509,25 @@ class MailMergeTest(unittest.TestCase):
             'outbox folder "%s".' % self.path("outbox"),
             '2 record(s) have no valid e-mail address in the field "email" and got no message: record 3, 4.',
         ])
+
+    def test_a_subject_shaped_like_encoded_words_reads_back_as_typed(self):
+        subjects = [
+            "Invoice =?utf-8?q?Paid?= now",
+            "=?iso-8859-1?b?SGk=?=",
+            "Caf\u00e9 =?x?= y",
+            "Statement" + " =?utf-8?q?a?= \u00e9t\u00e9" * 8,  # more than one line holds
+        ]
+        for subject in subjects:
+            with self.subTest(subject):
+                shutil.rmtree(self.path("outbox"), ignore_errors=True)
+                self.assertEqual(self.run_request(self.request(6, mail=self.mail(subject=subject))), 0)
+                self.assertEqual([m["Subject"] for m in self.outbox()], [subject, subject])
+                for name in os.listdir(self.path("outbox")):
+                    with open(os.path.join(self.path("outbox"), name), "rb") as f:
+                        header_block = f.read().split(b"\r\n\r\n", 1)[0]
+                    self.assertTrue(all(b < 0x80 for b in header_block), header_block)
+                    for line in header_block.split(b"\r\n"):
+                        self.assertLessEqual(len(line), 78, line)
 
     def test_merge_to_email_as_attachment_goes_through_the_mail_command(self):
         sendmail, record = self.fake_program("sendmail")

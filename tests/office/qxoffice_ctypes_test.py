@@ -167,6 +167,7 @@ class ExportRoundTrip(unittest.TestCase):
         ("12/31/2009", datetime.datetime(2009, 12, 31), "m/d/yyyy"),
         ("1/2/09", datetime.datetime(2009, 1, 2), "m/d/yyyy"),
         ("12/31/09", "12/31/09", "General"),   # report dates stay text
+        ("'1/31/09", "1/31/09", "General"),    # kept as text by the caller: no second apostrophe
         ("2/30/2009", "2/30/2009", "General"),  # no such day
         ("1,23", "1,23", "General"),
         ("$5%", "$5%", "General"),
@@ -335,6 +336,65 @@ class ExportRoundTrip(unittest.TestCase):
                     self.assertEqual(border.diagonal.style, "dotted" if middle else None)
                     self.assertEqual(bool(border.diagonalDown), middle)
         self.assertIsNone(sheet["D10"].border.right.style)  # outside the range: untouched
+
+
+class FontSizes(unittest.TestCase):
+    """Sizes come in tenths of a point and keep their fraction."""
+
+    CASES = [  # (name, sheet font tenths, cell font tenths or None, points read back)
+        ("a whole size", 100, 120, 12),
+        ("a half point", 100, 105, 10.5),
+        ("below ten points", 100, 85, 8.5),
+        ("the sheet font", 95, None, 9.5),
+    ]
+
+    def test_sizes_read_back_with_their_fraction(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, sheet_size, cell_size, points in self.CASES:
+                with self.subTest(name):
+                    path = os.path.join(folder, name + ".xlsx")
+                    book = Workbook(path, font("Arial", 0, sheet_size))
+                    self.assertEqual(book.opened, 0)
+                    if cell_size is None:
+                        self.assertEqual(book.write(1, 1, "x"), 1)
+                    else:
+                        self.assertEqual(book.write(1, 1, "x", operation=7,
+                                                    cellFont=font("Arial", 0, cell_size)), 1)
+                    self.assertEqual(book.call(3, handOver=0), 1)
+                    self.assertEqual(load(path)["Sheet1"]["A1"].font.sz, points)
+
+
+class RangesOutsideTheSheet(unittest.TestCase):
+    """A range whose far corner lies outside the sheet is refused whole and
+    said, as a first cell outside it is refused."""
+
+    CASES = [  # (name, operation, first row, first column, last row, last column, corner told)
+        ("a column past IV", 8, 1, 1, 3, 300, "row 3, column 300"),
+        ("a row past the last", 7, 5, 2, 2000000, 3, "row 2000000, column 3"),
+        ("a border box", 13, 10, 5, 12, 257, "row 12, column 257"),
+    ]
+
+    def test_nothing_is_written_and_the_corner_is_named(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "ranges.xlsx")
+            book = Workbook(path)
+            with MessageCatcher() as catcher:
+                for name, operation, row, column, last_row, last_column, corner in self.CASES:
+                    with self.subTest(name):
+                        del catcher.messages[:]
+                        result = book.write(row, column, "X", operation=operation, last_row=last_row,
+                                            last_column=last_column, cellFont=font("Arial", BOLD, 100),
+                                            borderEdges=EDGE_TOP, borderStyle=1, borderWeight=4)
+                        self.assertEqual(result, 0)
+                        self.assertEqual(len(catcher.messages), 1)
+                        self.assertIn(corner, catcher.messages[0])
+            self.assertEqual(book.call(3, handOver=0), 1)
+            sheet = load(path)["Sheet1"]
+            for name, _, row, column, _, _, _ in self.CASES:
+                cell = sheet.cell(row=row, column=column)
+                self.assertIsNone(cell.value, name)
+                self.assertFalse(cell.font.b, name)
+                self.assertIsNone(cell.border.top.style, name)
 
 
 class TextFieldBounds(unittest.TestCase):

@@ -96,6 +96,16 @@ TEST_F(Connection, EveryFailurePathGivesItsFailureResult) {
       {"column 257", cellOperations, [](SpreadsheetRequest& r) { r.column = 257; }, 0, false},
       {"row 0", cellOperations, [](SpreadsheetRequest& r) { r.row = 0; }, 0, false},
       {"a row past the sheet", cellOperations, [](SpreadsheetRequest& r) { r.row = 1048577; }, 0, false},
+      // The far corner of a range is refused as the first cell is, and said:
+      // the first cell alone would pass for the range done.
+      {"a far corner past the last column", cellOperations, [](SpreadsheetRequest& r) {
+         r.lastRow = 3;
+         r.lastColumn = 257;
+       }, 0, true},
+      {"a far corner past the last row", cellOperations, [](SpreadsheetRequest& r) {
+         r.lastRow = 1048577;
+         r.lastColumn = 2;
+       }, 0, true},
       {"freezing at row 0", {10, 11}, [](SpreadsheetRequest& r) { r.row = 0; }, 0, true},
       {"a width entry for column 0", {12}, [&](SpreadsheetRequest& r) { setEntry(r, 0, 1, 5); }, 0, false},
       {"a column wider than 255", {12}, [&](SpreadsheetRequest& r) { setEntry(r, 2, 0, 300); }, 0, true},

@@ -76,10 +76,13 @@ TEST(DataSource, RefusesWhatItCannotReadSayingWhere) {
 
 TEST(DataSource, FindsFieldsWithoutRegardToCase) {
   DataSource data;
-  data.fields = {"First", "E-Mail", "first"};
+  data.fields = {"First", "E-Mail", "first", ""};
   EXPECT_EQ(data.FieldIndex("FIRST"), 0);
   EXPECT_EQ(data.FieldIndex(" e-mail "), 1);
   EXPECT_EQ(data.FieldIndex("Email"), -1);
+  // A column without a heading is named by no field, a blank name least of all.
+  EXPECT_EQ(data.FieldIndex(""), -1);
+  EXPECT_EQ(data.FieldIndex("  "), -1);
 }
 
 TEST(MergeField, ReadsTheInstructionsWordProcessorsWrite) {
@@ -400,6 +403,101 @@ TEST(WordDocument, AMergeWrittenRecordByRecordRefusesAsTheWholeMergeDoes) {
     bool refused = false;
     EXPECT_EQ(document->WriteMerge(data, 0, 2, false, path.string(), &refused), c.refusal);
     EXPECT_TRUE(refused);
+  }
+}
+
+// A text box as a picture holds it (VML), as a drawing holds it, and as a
+// document holds both for readers of either kind: in an mc:AlternateContent.
+std::string VmlBox(const std::string& paragraphs) {
+  return "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" + paragraphs +
+         "</w:txbxContent></v:textbox></v:shape></w:pict>";
+}
+std::string DrawingBox(const std::string& paragraphs) {
+  return "<w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+         "<wp:docPr id=\"1\" name=\"Address\"/>"
+         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+         "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+         "<wps:wsp><wps:txbx><w:txbxContent>" + paragraphs + "</w:txbxContent></wps:txbx></wps:wsp>"
+         "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+std::string AlternateBoxes(const std::string& paragraphs) {
+  return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+         "<mc:Choice Requires=\"wps\">" + DrawingBox(paragraphs) + "</mc:Choice>"
+         "<mc:Fallback>" + VmlBox(paragraphs) + "</mc:Fallback></mc:AlternateContent>";
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(WordDocument, MergesTextBoxesAndShowsEachOnceInTheText) {
+  // An address window above the letter: the company line is left out when
+  // it shows nothing, the only line of a box is kept.
+  const std::string address = "<w:p><w:fldSimple w:instr=\"MERGEFIELD First\"/></w:p>"
+                              "<w:p><w:fldSimple w:instr=\"MERGEFIELD Company\"/></w:p>";
+  const std::string onlyLine = "<w:p><w:fldSimple w:instr=\"MERGEFIELD Company\"/></w:p>";
+  const std::string letter = "<w:p><w:r><w:t xml:space=\"preserve\">Dear </w:t></w:r>"
+                             "<w:fldSimple w:instr=\"MERGEFIELD First\"/></w:p>";
+  const auto anchored = [](const std::string& box) { return "<w:p><w:r>" + box + "</w:r></w:p>"; };
+  const struct {
+    const char* name;
+    std::string body;
+    std::size_t fields;  // counted in the main document
+    std::size_t record;
+    std::size_t names;   // copies of the record's first name in the merged body
+    std::vector<std::string> text;
+  } cases[] = {
+      {"a picture's text box", anchored(VmlBox(address)) + letter, 3, 1, 2, {"Bob", "Acme", "", "Dear Bob"}},
+      {"a drawing's text box", anchored(DrawingBox(address)) + letter, 3, 1, 2, {"Bob", "Acme", "", "Dear Bob"}},
+      {"one text box in two forms", anchored(AlternateBoxes(address)) + letter, 5, 1, 3,
+       {"Bob", "Acme", "", "Dear Bob"}},
+      {"a line that shows nothing", anchored(AlternateBoxes(address)) + letter, 5, 0, 3, {"Ann", "", "Dear Ann"}},
+      {"a box's only line", anchored(AlternateBoxes(onlyLine)) + letter, 3, 0, 1, {"", "", "Dear Ann"}},
+      {"in a table cell", "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>To:</w:t></w:r><w:r>" + AlternateBoxes(address) +
+                              "</w:r></w:p></w:tc></w:tr></w:tbl>" + letter,
+       5, 1, 3, {"To: Bob Acme", "Dear Bob"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = Document(c.body);
+    EXPECT_EQ(document->MergeFields().size(), c.fields);
+    std::string error;
+    auto merged = document->Merge(People(), c.record, c.record, true, &error);
+    ASSERT_TRUE(merged) << error;
+    const std::string xml = BodyXml(*merged);
+    EXPECT_EQ(Occurrences(xml, "MERGEFIELD"), 0u) << xml;
+    EXPECT_EQ(Occurrences(xml, People().records[c.record][0]), c.names) << xml;
+    EXPECT_EQ(Occurrences(xml, "<w:txbxContent/>"), 0u) << xml;  // a box keeps a paragraph
+    EXPECT_EQ(Paragraphs(*merged), c.text);
+  }
+  // A text box's fields are checked against the data source as the body's are.
+  std::string error;
+  EXPECT_FALSE(Document(anchored(AlternateBoxes("<w:p><w:fldSimple w:instr=\"MERGEFIELD Town\"/></w:p>")) + letter)
+                   ->Merge(People(), 0, 0, true, &error));
+  EXPECT_EQ(error, "The main document's merge field \"Town\" is not a field of the data source.");
+}
+
+TEST(WordDocument, RefusesAFieldWithoutANameWhateverTheHeadings) {
+  DataSource data;
+  data.fields = {"First", "", "Email"};  // a column without a heading
+  data.records = {{"Ann", "a private note", "ann@example.com"}};
+  const struct {
+    const char* name;
+    const char* instruction;
+  } cases[] = {
+      {"no name", "MERGEFIELD"},
+      {"an empty quoted name", "MERGEFIELD &quot;&quot;"},
+      {"a blank quoted name", "MERGEFIELD &quot;  &quot; \\* Upper"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = Document("<w:p><w:fldSimple w:instr=\"MERGEFIELD First\"/><w:fldSimple w:instr=\"" +
+                             std::string(c.instruction) + "\"/></w:p>");
+    std::string error;
+    EXPECT_FALSE(document->Merge(data, 0, 0, false, &error));
+    EXPECT_EQ(error, "A merge field of the main document names no field.");
   }
 }
 

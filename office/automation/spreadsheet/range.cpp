@@ -1,4 +1,5 @@
 // Range, Font, Borders and Border: the members that write cells.
+#include <charconv>
 #include <string>
 
 #include "automation/spreadsheet/application.h"
@@ -18,6 +19,14 @@ std::string Count(std::uint64_t n) {
   std::string digits = std::to_string(n);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
   return digits;
+}
+
+// A font size as a refusal names it: "10.5", "0"; written by to_chars,
+// which no locale's decimal comma reaches.
+std::string PointsText(double points) {
+  char text[32];
+  const auto [end, error] = std::to_chars(std::begin(text), std::end(text), points);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 void CheckSize(const Area& area, bool formatOnly) {
@@ -69,7 +78,7 @@ class FontObject final : public SpreadsheetObject {
       case member::kSize: {
         const double size = args.R8(v);
         if (!(size >= 1 && size <= 409)) {
-          throw Fault::Refused("Font size " + std::to_string(static_cast<long long>(size)) +
+          throw Fault::Refused("Font size " + PointsText(size) +
                                " is out of range: sizes run from 1 to 409 points.");
         }
         Restyle(t_, [size](Style& s, const CellPlace&) { s.fontSize = size; });

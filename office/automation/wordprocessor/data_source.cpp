@@ -38,6 +38,7 @@ std::string AtLine(std::string_view name, std::size_t line, std::string_view wha
 
 int DataSource::FieldIndex(std::string_view name) const {
   const std::string wanted = Trim(name);
+  if (wanted.empty()) return -1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (EqualIgnoringAsciiCase(fields[i], wanted)) return static_cast<int>(i);
   }

@@ -22,7 +22,8 @@ struct DataSource {
   std::vector<std::vector<std::string>> records;  // each has fields.size() values
 
   // The index of the field called `name` (compared without regard to ASCII
-  // case and surrounding blanks), the first of equal names; -1 when none.
+  // case and surrounding blanks), the first of equal names; -1 when none,
+  // and for a blank name, which names no field even where a heading is empty.
   int FieldIndex(std::string_view name) const;
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,23 @@ GMimePart* Part(const std::string& type, const std::string& subtype, const std::
   return part;
 }
 
+// The header value (as GMime keeps it raw: folded, each line ended by "\n")
+// that shows `text` exactly: encoded words of UTF-8 in base 64, each of whole
+// characters and short enough to keep its line within 78 characters.
+std::string EncodedWords(std::string_view text) {
+  constexpr std::size_t kMaxBytes = 39;  // 52 characters of base 64 in a word of 64
+  std::string raw;
+  while (!text.empty()) {
+    std::size_t take = std::min(text.size(), kMaxBytes);
+    while (take < text.size() && take > 1 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) --take;
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(text.data()), take);
+    raw += " =?UTF-8?B?" + std::string(encoded ? encoded : "") + "?=\n";
+    g_free(encoded);
+    text.remove_prefix(take);
+  }
+  return raw;
+}
+
 }  // namespace
 
 MailSettings MailSettings::FromEnvironment() {
@@ -168,7 +186,15 @@ std::string ComposeMessage(const MailMessage& message, const std::tm& date, cons
                              message.from.address.c_str());
   g_mime_message_add_mailbox(mime, GMIME_ADDRESS_TYPE_TO, Sanitized(message.to.name).c_str(),
                              message.to.address.c_str());
-  g_mime_message_set_subject(mime, Sanitized(message.subject).c_str(), "utf-8");
+  const std::string subject = Sanitized(message.subject);
+  g_mime_message_set_subject(mime, subject.c_str(), "utf-8");
+  if (subject.find("=?") != std::string::npos) {
+    // GMime leaves a word shaped like an encoded word as it stands, and a
+    // mail reader would decode it ("=?utf-8?q?Paid?=" shown as "Paid"): the
+    // whole subject is encoded instead, which every reader shows as typed.
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(mime)), "Subject");
+    if (header != nullptr) g_mime_header_set_raw_value(header, EncodedWords(subject).c_str());
+  }
   GTimeZone* zone = g_time_zone_new_offset(static_cast<gint32>(date.tm_gmtoff));
   GDateTime* when = g_date_time_new(zone, date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour,
                                     date.tm_min, date.tm_sec);

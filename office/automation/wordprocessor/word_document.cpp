@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr const char* kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kDrawing = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr const char* kRelOfficeDocument =
@@ -377,6 +378,14 @@ void CollectFields(xmlNode* node, std::vector<OpenField>& open, std::vector<Fiel
       }
     } else if (IsW(part, "instrText") && !open.empty() && !open.back().separate) {
       open.back().instruction += Content(part);
+    } else if (open.empty() && part->type == XML_ELEMENT_NODE && !IsW(part, "rPr")) {
+      // A drawing or picture may hold a text box (w:txbxContent), a story of
+      // its own whose fields are merged like the body's.  Both branches of
+      // an mc:AlternateContent are merged, so the merged document shows the
+      // same text whichever a reader takes.  Inside a field the text box is
+      // part of that field.
+      std::vector<OpenField> story;
+      CollectFields(part, story, sites);
     }
   }
 }
@@ -484,8 +493,10 @@ bool ShowsNothing(xmlNode* node) {
   return true;
 }
 
-bool IsOnlyParagraphOfCell(xmlNode* paragraph) {
-  if (!IsW(paragraph->parent, "tc")) return false;
+// Whether a paragraph is the only one of a table cell or a text box, which
+// must keep one.
+bool IsOnlyParagraphOfItsCellOrBox(xmlNode* paragraph) {
+  if (!IsW(paragraph->parent, "tc") && !IsW(paragraph->parent, "txbxContent")) return false;
   int paragraphs = 0;
   for (xmlNode* child = paragraph->parent->children; child; child = child->next) paragraphs += IsW(child, "p");
   return paragraphs == 1;
@@ -500,6 +511,41 @@ void CollectElements(xmlNode* node, const char* ns, std::string_view name, std::
 }
 
 // ---- running text ------------------------------------------------------------
+
+// Whether `node` is a branch of an mc:AlternateContent other than its first:
+// the branches hold the same content for readers of different means, and
+// the text shows it once, as the first branch gives it.
+bool IsLaterBranch(const xmlNode* node) {
+  const xmlNode* parent = node->parent;
+  if (!parent || !Is(parent, kMarkupCompatibility, "AlternateContent")) return false;
+  for (const xmlNode* sibling = node->prev; sibling; sibling = sibling->prev) {
+    if (sibling->type == XML_ELEMENT_NODE) return true;
+  }
+  return false;
+}
+
+// The text boxes (w:txbxContent) under `node`, in document order, each
+// once; a text box within a text box is found through its own.
+void CollectTextBoxes(xmlNode* node, std::vector<xmlNode*>* boxes) {
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE || IsLaterBranch(child)) continue;
+    if (IsW(child, "txbxContent")) {
+      boxes->push_back(child);
+    } else {
+      CollectTextBoxes(child, boxes);
+    }
+  }
+}
+
+// The paragraphs under `node` as its text shows them: each once, however
+// many branches hold it.
+void CollectShownParagraphs(xmlNode* node, std::vector<xmlNode*>* out) {
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE || IsLaterBranch(child)) continue;
+    if (IsW(child, "p")) out->push_back(child);
+    CollectShownParagraphs(child, out);
+  }
+}
 
 struct RunStyle {
   bool bold = false;
@@ -531,13 +577,16 @@ void AddRunText(FlowParagraph* paragraph, const RunStyle& style, const std::stri
   paragraph->runs.push_back({text, style.bold, style.italic, style.size});
 }
 
-// The text of the runs under `node` (a paragraph or part of one).
-void CollectRuns(xmlNode* node, const RunStyle& base, FlowParagraph* paragraph) {
+// The text of the runs under `node` (a paragraph or part of one).  The
+// text boxes its runs hold are added to *boxes, when given: their
+// paragraphs are not this paragraph's text.
+void CollectRuns(xmlNode* node, const RunStyle& base, FlowParagraph* paragraph,
+                 std::vector<xmlNode*>* boxes = nullptr) {
   for (xmlNode* child = node->children; child; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
+    if (child->type != XML_ELEMENT_NODE || IsLaterBranch(child)) continue;
     if (IsW(child, "pPr") || IsW(child, "del") || IsW(child, "moveFrom")) continue;
     if (!IsW(child, "r")) {
-      CollectRuns(child, base, paragraph);
+      CollectRuns(child, base, paragraph, boxes);
       continue;
     }
     xmlNode* format = FirstW(child, "rPr");
@@ -555,13 +604,16 @@ void CollectRuns(xmlNode* node, const RunStyle& base, FlowParagraph* paragraph) 
         text += '\n';
       } else if (IsW(part, "noBreakHyphen")) {
         text += '-';
+      } else if (boxes && part->type == XML_ELEMENT_NODE && !IsW(part, "rPr")) {
+        CollectTextBoxes(part, boxes);
       }
     }
     AddRunText(paragraph, style, text);
   }
 }
 
-FlowParagraph ParagraphFlow(xmlNode* p, const RunStyle& base) {
+// The flow of paragraph `p`; the text boxes it holds are added to *boxes.
+FlowParagraph ParagraphFlow(xmlNode* p, const RunStyle& base, std::vector<xmlNode*>* boxes) {
   FlowParagraph paragraph;
   paragraph.size = base.size;
   xmlNode* properties = FirstW(p, "pPr");
@@ -573,12 +625,12 @@ FlowParagraph ParagraphFlow(xmlNode* p, const RunStyle& base) {
     paragraph.size = StyleOf(FirstW(properties, "rPr"), base).size;
     paragraph.newPageAfter = FirstW(properties, "sectPr") != nullptr;
   }
-  CollectRuns(p, base, &paragraph);
+  CollectRuns(p, base, &paragraph, boxes);
   return paragraph;
 }
 
-// The text of a table row: each cell's paragraphs joined by blanks, cells
-// separated by tabs.
+// The text of a table row: each cell's paragraphs (those of its text boxes
+// among them) joined by blanks, cells separated by tabs.
 FlowParagraph RowFlow(xmlNode* row, const RunStyle& base) {
   FlowParagraph paragraph;
   paragraph.size = base.size;
@@ -588,7 +640,7 @@ FlowParagraph RowFlow(xmlNode* row, const RunStyle& base) {
     if (!firstCell) AddRunText(&paragraph, base, "\t");
     firstCell = false;
     std::vector<xmlNode*> cellParagraphs;
-    CollectElements(cell, kW, "p", &cellParagraphs);
+    CollectShownParagraphs(cell, &cellParagraphs);
     bool firstParagraph = true;
     for (xmlNode* p : cellParagraphs) {
       if (!firstParagraph) AddRunText(&paragraph, base, " ");
@@ -606,7 +658,13 @@ FlowParagraph RowFlow(xmlNode* row, const RunStyle& base) {
 void BlocksFlow(xmlNode* container, const RunStyle& base, FlowDocument* flow) {
   for (xmlNode* child = container->children; child; child = child->next) {
     if (IsW(child, "p")) {
-      flow->paragraphs.push_back(ParagraphFlow(child, base));
+      // A paragraph's text boxes come before its own text: a box stands
+      // apart from the paragraph's lines, and one anchored there (an
+      // address window) is read first.
+      std::vector<xmlNode*> boxes;
+      FlowParagraph paragraph = ParagraphFlow(child, base, &boxes);
+      for (xmlNode* box : boxes) BlocksFlow(box, base, flow);
+      flow->paragraphs.push_back(std::move(paragraph));
     } else if (IsW(child, "tbl")) {
       for (xmlNode* row = child->children; row; row = row->next) {
         if (IsW(row, "tr")) flow->paragraphs.push_back(RowFlow(row, base));
@@ -815,7 +873,7 @@ struct WordDocument::Rep {
     }
     if (suppressBlankLines) {
       for (const auto& [paragraph, tally] : tallies) {
-        if (!paragraph || tally.filled > 0 || !ShowsNothing(paragraph) || IsOnlyParagraphOfCell(paragraph)) continue;
+        if (!paragraph || tally.filled > 0 || !ShowsNothing(paragraph) || IsOnlyParagraphOfItsCellOrBox(paragraph)) continue;
         std::replace(copies->begin(), copies->end(), paragraph, static_cast<xmlNode*>(nullptr));
         Remove(paragraph);
       }
@@ -1099,9 +1157,13 @@ std::vector<xmlNode*> RecordBlocks(xmlNode* body, xmlNode* finalSection) {
 // no field of `data`; empty when every field is there.
 std::string MissingField(const std::vector<MergeField>& fields, const DataSource& data) {
   for (const MergeField& field : fields) {
+    // A nameless field is refused before the headings are asked: a column
+    // with an empty heading must not answer for it.
+    if (field.name.find_first_not_of(" \t") == std::string::npos) {
+      return "A merge field of the main document names no field.";
+    }
     if (data.FieldIndex(field.name) >= 0) continue;
-    return field.name.empty() ? "A merge field of the main document names no field."
-                              : "The main document's merge field \"" + field.name + "\" is not a field of the data source.";
+    return "The main document's merge field \"" + field.name + "\" is not a field of the data source.";
   }
   return {};
 }
