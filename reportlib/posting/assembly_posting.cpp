@@ -26,15 +26,20 @@
 // account cannot take its share, that has no component lines, or that would
 // move a product carrying no stock (its assembled product or a product
 // component), is asked about and, unless the run is stopped, left
-// untouched.  Costs and values are taken at the cent, once, so the products,
-// their activity and the ledger move by the same figures.  The summary shows
-// the debits and credits of the lines written.
+// untouched.  A transaction that would leave a figure beyond what the
+// books hold (records/amounts.h: a product, an activity record, a summary
+// line, an account) is asked about before that figure is stored: "skip"
+// abandons its unit, so nothing of it stays.  Costs and values are taken at
+// the cent, once, so the products, their activity and the ledger move by the
+// same figures.  The summary shows the debits and credits of the lines
+// written.
 #include "posting/assembly_posting.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "posting/posting_frame.h"
 #include "posting/posting_walk.h"
@@ -42,6 +47,7 @@
 #include "qxabase/posting.h"
 #include "qxabase/recpay_posting.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/settings.h"
@@ -130,6 +136,21 @@ struct Run {
 
 // The answer to a question about the transaction in hand: 1 stop, else skip.
 Step Answer(int answer) { return answer == kPostStop ? Step::kStop : Step::kSkip; }
+
+// A figure of the transaction in hand that the books cannot hold: asked
+// about, Skip or Stop; nothing of the transaction is kept either way.
+Step AskBeyond(const Run& r, const std::string& what, double value) {
+  return Answer(posting::AskBeyondBound(269, "Assembly", r.number, what, value));
+}
+
+// A record the transaction is about to store (`whose` names it), asked
+// about when a figure of it is beyond the bound.
+Step Beyond(const Run& r, int fileNo, const void* record, std::size_t size, const std::string& whose) {
+  std::string what;
+  double value = 0;
+  if (!posting::UnsoundFigureOf(fileNo, record, size, whose, &what, &value)) return Step::kGoOn;
+  return AskBeyond(r, what, value);
+}
 
 // Reports a failed record-manager step and stops.
 Step RecordError(int status, int operation, int fileNo) {
@@ -330,22 +351,33 @@ Step WriteActivity(Run& r, const AssemblyHeader& header, const TagProduct& produ
   char shown[64] = "";
   StrFormatQuantity(shown, "%11.4fF", 1, divisor, quantity);
   a.formattedQuantity = std::strtod(shown, nullptr);
+  if (const Step s = Beyond(r, records::kFileInventoryTransactions, &a, sizeof a,
+                            "the stock activity of product " + Trimmed(product.number, sizeof product.number));
+      s != Step::kGoOn)
+    return s;
   if (PostAmountLine(r.activity, nullptr, 0, &a, &r.work) != kStatusOk)
     return RecordError(r.work.status, r.work.operation, r.work.fileNo);
   return Step::kGoOn;
 }
 
 Step UpdateProduct(Run& r, TagProduct* product) {
+  if (const Step s = Beyond(r, records::kFileProducts, product, sizeof *product,
+                            "product " + Trimmed(product->number, sizeof product->number));
+      s != Step::kGoOn)
+    return s;
   const int status = BtrvWriteOp(kOpUpdate, r.products, nullptr, product, sizeof *product);
   if (status != kStatusOk) return RecordError(status, kOpUpdate, records::kFileProducts);
   return Step::kGoOn;
 }
 
 // Posts the component lines: products give up (or take back) their stock
-// and value; services add their cost to *serviceTotal.
+// and value; services add their cost to *serviceTotal.  A line asked about
+// and skipped ends the transaction's posting there (kSkip).
 Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) {
   *serviceTotal = 0;
+  bool skipped = false;
   const Step s = ForEachComponent(r, header, [&](const AssemblyComponent& line) {
+    if (skipped) return Step::kSkip;
     const std::string code = Trimmed(line.componentCode, sizeof line.componentCode);
     TagProduct product{};
     int status = PostReadRecordWork(r.products, records::kFileProducts, code.c_str(), &product, &r.work);
@@ -362,6 +394,9 @@ Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) 
         quantity = Unflagged(line.overrideFlag) ? line.quantityNeeded : line.quantityNeeded - line.quantityShort;
         product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - quantity);
         product.valueOnHand = NumRound(product.valueOnHand - cost, 2);
+        // What is left is worth what is left: a later stock-out is priced
+        // at this average.
+        posting::SetAverageCost(&product);
         kind = '5';
         quantity = -quantity;
       } else {
@@ -371,8 +406,10 @@ Step PostComponents(Run& r, const AssemblyHeader& header, double* serviceTotal) 
         posting::SetAverageCost(&product);
         kind = '1';
       }
-      if (UpdateProduct(r, &product) == Step::kStop) return Step::kStop;
-      return WriteActivity(r, header, product, kind, quantity, consumed ? -cost : cost);
+      Step done = UpdateProduct(r, &product);
+      if (done == Step::kGoOn) done = WriteActivity(r, header, product, kind, quantity, consumed ? -cost : cost);
+      skipped = done == Step::kSkip;
+      return done;
     }
     if (status != kStatusKeyNotFound) return RecordError(status, kOpGetEqual, records::kFileProducts);
     records::ServiceRecord service{};
@@ -415,7 +452,7 @@ Step PostAssembled(Run& r, const AssemblyHeader& header) {
     product.valueOnHand = NumRound(product.valueOnHand - v, 2);
   }
   posting::SetAverageCost(&product);
-  if (UpdateProduct(r, &product) == Step::kStop) return Step::kStop;
+  if (const Step s = UpdateProduct(r, &product); s != Step::kGoOn) return s;
   return WriteActivity(r, header, product, assembled ? '1' : '5', assembled ? q : -q, assembled ? v : -v);
 }
 
@@ -442,11 +479,13 @@ Step MakeGLTransaction(Run& r) {
 // Adds the transaction's share to the summary lines of the G/L transaction
 // and posts it into the accounts: debit inventory `assembled`, credit
 // services `service`, credit inventory the rest.  A negative share lands on
-// the other side.
+// the other side.  What the share leaves in the accounts, and each summary
+// line it adds to, are asked about before they are stored.
 Step PostShare(Run& r, double assembled, double service) {
-  const auto line = [&](const char* account, char side, double amount) {
+  std::vector<records::GLLine> share;
+  const auto add = [&](const char* account, char side, double amount) {
     amount = NumRound(amount, 2);
-    if (NumIsZero(amount)) return Step::kGoOn;
+    if (NumIsZero(amount)) return;
     if (amount < 0) {
       side = side == 'D' ? 'C' : 'D';
       amount = -amount;
@@ -459,25 +498,36 @@ Step PostShare(Run& r, double assembled, double service) {
     l.side = side;
     l.amount = amount;
     l.date = r.gl.date;
-    const records::GLLine share = l;  // PostGLLine hands back the summed line
-    if (PostGLLine(1, r.glLines, &r.debitLine, &r.creditLine, &l, &r.work) != 0 ||
-        PostGLLineToAccount(r.accounts, &share, &r.frame->period, &r.work) != 0)
-      return RecordError(r.work.status, r.work.operation, r.work.fileNo);
-    double& total = side == 'D' ? r.debitTotal : r.creditTotal;
-    total = NumRound(total + amount, 2);
-    return Step::kGoOn;
+    share.push_back(l);
   };
-  if (line(r.iface->inventoryAccount, 'D', assembled) == Step::kStop) return Step::kStop;
-  if (line(r.iface->serviceComponentAccount, 'C', service) == Step::kStop) return Step::kStop;
-  return line(r.iface->inventoryAccount, 'C', assembled - service);
+  add(r.iface->inventoryAccount, 'D', assembled);
+  add(r.iface->serviceComponentAccount, 'C', service);
+  add(r.iface->inventoryAccount, 'C', assembled - service);
+  std::string what;
+  double figure = 0;
+  if (posting::AccountFigureBeyondBound(r.accounts, r.frame->period.entryIndex, share, &r.work, &what, &figure))
+    return AskBeyond(r, what, figure);
+  for (const records::GLLine& booked : share) {
+    records::GLLine l = booked;  // PostGLLine hands back the summed line
+    if (PostGLLine(1, r.glLines, &r.debitLine, &r.creditLine, &l, &r.work) != 0)
+      return RecordError(r.work.status, r.work.operation, r.work.fileNo);
+    // The run's line of the account took this transaction's share.
+    if (!records::IsSoundAmount(l.amount))
+      return AskBeyond(r, "the AS line of account " + Trimmed(l.account, sizeof l.account), l.amount);
+    if (PostGLLineToAccount(r.accounts, &booked, &r.frame->period, &r.work) != 0)
+      return RecordError(r.work.status, r.work.operation, r.work.fileNo);
+    double& total = booked.side == 'D' ? r.debitTotal : r.creditTotal;
+    total = NumRound(total + booked.amount, 2);
+  }
+  return Step::kGoOn;
 }
 
 // Posts the transaction in hand.
 Step PostTransaction(Run& r, const AssemblyHeader& header) {
   if (!r.glMade && MakeGLTransaction(r) == Step::kStop) return Step::kStop;
   double service = 0;
-  if (PostComponents(r, header, &service) == Step::kStop) return Step::kStop;
-  if (PostAssembled(r, header) == Step::kStop) return Step::kStop;
+  if (const Step s = PostComponents(r, header, &service); s != Step::kGoOn) return s;
+  if (const Step s = PostAssembled(r, header); s != Step::kGoOn) return s;
   const double assembled = header.IsAssembly() ? ValueOf(header) : -ValueOf(header);
   return PostShare(r, assembled, service);
 }
@@ -540,7 +590,23 @@ struct AssemblySteps : posting::WalkStepsBase {
     return checked == Step::kStop ? kPostStop : checked == Step::kSkip ? kPostSkip : kPostGoOn;
   }
   posting::WalkStep Post() {
-    return PostTransaction(r, header) == Step::kStop ? posting::WalkStep::kStop : posting::WalkStep::kGoOn;
+    // A skipped transaction's unit is abandoned, the run's G/L transaction
+    // with it when the unit made it: what the run keeps of them in memory
+    // goes back to what the files hold.
+    const records::TagGLHeader gl = r.gl;
+    const bool glMade = r.glMade;
+    const int debitLine = r.debitLine, creditLine = r.creditLine;
+    const double debitTotal = r.debitTotal, creditTotal = r.creditTotal;
+    const Step s = PostTransaction(r, header);
+    if (s == Step::kStop) return posting::WalkStep::kStop;
+    if (s == Step::kGoOn) return posting::WalkStep::kGoOn;
+    r.gl = gl;
+    r.glMade = glMade;
+    r.debitLine = debitLine;
+    r.creditLine = creditLine;
+    r.debitTotal = debitTotal;
+    r.creditTotal = creditTotal;
+    return posting::WalkStep::kSkip;
   }
   bool Mark() { return ::Mark(r, deleteAfter, &header) != Step::kStop; }
   void Summary(const posting::WalkCounts& c, bool) {

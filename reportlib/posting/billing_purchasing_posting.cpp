@@ -35,14 +35,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <span>
 #include <set>
 #include <string>
 
 #include "posting/posting_frame.h"
 #include "posting/posting_walk.h"
 #include "qxabase.h"
-#include "qxabase/account_figures.h"
 #include "qxabase/bipo_lines.h"
 #include "qxabase/bipo_posting.h"
 #include "qxabase/online_gl.h"
@@ -196,7 +194,6 @@ constexpr int kMsgNotPosted = 1813;       // %1 kind, %2 transaction
 constexpr int kMsgNotReadBack = 1815;
 constexpr int kMsgNoLines = 1495;         // %1 kind, %2 transaction
 constexpr int kMsgOutOfBalance = 1497;    // %1 kind, %2 transaction, %3 debits, %4 credits
-constexpr int kMsgBeyondBound = 1489;     // %1 kind, %2 transaction, %3 which figure, %4 what it would be
 
 constexpr char kPromptProgram[] = "RSPOPOST";
 constexpr char kPromptPurge[] = "RSWARNPURGINGPURCHTRANS";
@@ -809,7 +806,7 @@ double UpdateProductForLine(Run& r, BiPoLine& line, TagProduct& product, Invento
   if (invoiceType && h.date > product.lastSaleDate) product.lastSaleDate = h.date;
   if (product.CarriesStock()) {
     product.valueOnHand = NumRound(product.valueOnHand - s * cost, 2);
-    product.quantityOnHand = product.quantityOnHand - s * quantity;
+    product.quantityOnHand = posting::StockQuantity(product.quantityOnHand - s * quantity);
     // A sale delivers what its order committed: the commitment is released,
     // never below nothing.  A return or credit memo commits nothing.
     if (invoiceType) product.secondQuantityOnHand = posting::ReleasedCommitment(product.secondQuantityOnHand, quantity);
@@ -1061,16 +1058,11 @@ Step CheckBalanced(Run& r) {
 // period amount beyond what the books hold is asked about before any line
 // is booked.  An account not on file is met where its line is booked.
 Step CheckAccountFigures(Run& r) {
-  AccountFigures figures(r.accounts, r.period.entryIndex);
-  for (const GLLine& line : r.ledger.Lines())
-    if (figures.Add(line, &r.work) != kStatusOk) return Step::kGoOn;
-  const char* which = nullptr;
+  std::string what;
   double value = 0;
-  const AccountFigures::Figure* f = figures.FirstBeyondBound(&which, &value);
-  if (f == nullptr) return Step::kGoOn;
-  const std::string what = std::string("the ") + which + " of account " + f->code;
-  return Answer(
-      MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), what.c_str(), value, 0));
+  if (!posting::AccountFigureBeyondBound(r.accounts, r.period.entryIndex, r.ledger.Lines(), &r.work, &what, &value))
+    return Step::kGoOn;
+  return Answer(posting::AskBeyondBound(306, r.KindName(), r.tran, what, value));
 }
 
 // A record the transaction is about to write (`whose` names it): a figure
@@ -1078,14 +1070,10 @@ Step CheckAccountFigures(Run& r) {
 // or Stop, and nothing of the transaction is kept.  Stored, the figure
 // would make the record damaged for every command after it.
 Step Beyond(Run& r, int fileNo, const void* record, std::size_t size, const std::string& whose) {
-  const records::FileDef* file = records::FindFile(fileNo);
-  records::UnsoundNumber unsound;
-  if (file == nullptr ||
-      !records::FindUnsoundNumber(*file, std::span(static_cast<const std::uint8_t*>(record), size), &unsound))
-    return Step::kGoOn;
-  const std::string what = "the " + unsound.field + " of " + whose;
-  return Answer(MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(), what.c_str(),
-                            unsound.value, 0));
+  std::string what;
+  double value = 0;
+  if (!posting::UnsoundFigureOf(fileNo, record, size, whose, &what, &value)) return Step::kGoOn;
+  return Answer(posting::AskBeyondBound(306, r.KindName(), r.tran, what, value));
 }
 
 // The run's G/L transaction, dated the posting date.  It is written posted:
@@ -1141,9 +1129,8 @@ Step WriteBiPoGLLines(Run& r) {
     // books cannot hold is asked about, and the share is taken back with the
     // rest of the transaction.
     if (!records::IsSoundAmount(line.amount))
-      return Answer(MsgShowArgs(kMsgBeyondBound, 306, kButtonsStopSkip, 1, r.KindName(), r.tran.c_str(),
-                                ("the run's G/L line of account " + ShownText(line.account)).c_str(),
-                                static_cast<double>(line.amount), 0));
+      return Answer(posting::AskBeyondBound(306, r.KindName(), r.tran,
+                                            "the run's G/L line of account " + ShownText(line.account), line.amount));
     if (PostGLLineToAccount(r.accounts, &booked, &r.period, &r.work) != kStatusOk) {
       // An account not on file is named with the transaction.
       PostOutOfBalance(debit, credit, &named, &r.work);

@@ -16,7 +16,12 @@
 // product's stock), or whose date lies in a closed fiscal period or in none:
 // "stop" ends the run with nothing posted, "skip" leaves the transaction
 // unposted and unmarked.  The posting pass then posts the candidates that
-// passed.  The summary shows the debits and credits of the lines written.
+// passed.  A transaction that would leave a figure beyond what the books
+// hold (records/amounts.h: its product, its own record, its period's "IA"
+// transaction and merged lines, the accounts they post to) is asked about
+// as its unit meets it: "skip" abandons the unit, so nothing of it stays,
+// and "stop" ends the run with what was posted before it.  The summary
+// shows the debits and credits of the lines written.
 //
 // Each transaction is one posting unit (qxabase/posting.h): its mark, its
 // pricing and product update, its lines merged into its period's "IA"
@@ -44,6 +49,7 @@
 #include "qxabase/recpay_posting.h"
 #include "ravadodo.h"
 #include "records/dictionary.h"
+#include "records/amounts.h"
 #include "records/masters.h"
 #include "records/settings.h"
 #include "records/transactions.h"
@@ -149,6 +155,9 @@ class CInventoryPost {
 
  private:
   enum class Check { kPost, kSkip, kStop };
+  // How a step of the posting pass ended: go on with the transaction, or
+  // (after its question) skip it or stop the run.
+  enum class Step { kGoOn, kSkip, kStop };
 
   // The walk of key 2 from the first unposted record; the key buffer
   // carries the walk's place from one read to the next.
@@ -169,19 +178,28 @@ class CInventoryPost {
   Check CheckTransaction();
   Check CheckPeriod();
   bool PostingPass();
-  bool PostTransaction();
+  Step PostTransaction();
   bool PeriodOf(std::int32_t date);
-  bool PriceAndMove(TagProduct* product, double* value);
+  Step PriceAndMove(TagProduct* product, double* value);
   // The adjustment in hand brings stock or value in: quantity in ('1'), a
   // transfer in ('6'), the value raised ('7').
   bool StocksIn() const { return tran_.kind == '1' || tran_.kind == '6' || tran_.kind == '7'; }
-  bool PostLines(double value);
-  bool PostLine(PeriodTransaction& t, const std::string& account, char side, double amount);
+  Step PostLines(double value);
+  Step PostLine(PeriodTransaction& t, const std::string& account, char side, double amount);
+  Step Beyond(int fileNo, const void* record, std::size_t size, const std::string& whose);
+  Step AskBeyond(const std::string& what, double value) {
+    return posting::AskBeyondBound(403, "Inventory", Number(), what, value) == kPostStop ? Step::kStop : Step::kSkip;
+  }
   bool Fail(int status, int op, int fileNo) {
     MsgRecordErrorPost(kButtonsStopOnly, 1, status, op, fileNo, 0);
     return false;
   }
   bool FailWork() { return Fail(work_.status, work_.operation, work_.fileNo); }
+  Step Stop(int status, int op, int fileNo) {
+    Fail(status, op, fileNo);
+    return Step::kStop;
+  }
+  Step StopWork() { return Stop(work_.status, work_.operation, work_.fileNo); }
 
   const BtrvHandle adjustments_, products_, headers_, lines_, sequences_, accounts_;
   const std::int32_t endDate_;
@@ -360,7 +378,21 @@ bool CInventoryPost::PostingPass() {
     }
     StatusBoxRecord(-1, Number().c_str(), 0);
     const bool post = tran_.secondSource != 'D';
-    if (post && !PostTransaction()) return false;
+    if (post) {
+      // A skipped transaction's unit is abandoned: the "IA" transactions and
+      // totals in memory go back to what the files hold.
+      const std::map<std::int32_t, PeriodTransaction> periods = periods_;
+      const double debits = debits_, credits = credits_;
+      const Step step = PostTransaction();
+      if (step == Step::kStop) return false;
+      if (step == Step::kSkip) {
+        PostUnitAbandon();
+        periods_ = periods;
+        debits_ = debits;
+        credits_ = credits;
+        continue;
+      }
+    }
     tran_.postedFlag = 'Y';
     if (const int s = BtrvWriteOp(kOpUpdate, adjustments_, nullptr, &tran_, sizeof tran_); s != kStatusOk)
       return Fail(s, kOpUpdate, records::kFileInventoryTransactions);
@@ -371,30 +403,31 @@ bool CInventoryPost::PostingPass() {
 }
 
 // The transaction in hand: its product and its general-ledger lines.
-bool CInventoryPost::PostTransaction() {
-  if (!PeriodOf(tran_.date)) return false;
+CInventoryPost::Step CInventoryPost::PostTransaction() {
+  if (!PeriodOf(tran_.date)) return Step::kStop;
   TagProduct product{};
   const std::string code = ShownText(tran_.productCode);
   const int status = PostReadRecordWork(products_, records::kFileProducts, code.c_str(), &product, &work_);
   if (status == kStatusKeyNotFound || status == kStatusEndOfFile) {
     MsgShowArgs(kMsgProductMissing, 404, kButtonsStop, 1, code.c_str(), Number().c_str(), 0);
-    return false;
+    return Step::kStop;
   }
-  if (status != kStatusOk) return FailWork();
+  if (status != kStatusOk) return StopWork();
   if (!product.CarriesStock()) {  // made so since the check pass
     MsgShowArgs(kMsgNoStock, 404, kButtonsStop, 1, code.c_str(), Number().c_str(), AdjustmentKindName(tran_.kind), 0);
-    return false;
+    return Step::kStop;
   }
   double value = 0;
-  if (!PriceAndMove(&product, &value)) return false;
+  if (const Step s = PriceAndMove(&product, &value); s != Step::kGoOn) return s;
   return PostLines(value);
 }
 
 // Prices a stock-out from the product and moves the product by the
 // transaction: its quantity (both quantities on hand) and its value, and the
 // average cost that follows from them.  `moved` receives what the product's
-// value moved by.
-bool CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
+// value moved by.  The product and the transaction's own record (priced
+// here, marked later in the unit) are asked about before either is stored.
+CInventoryPost::Step CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
   const int divisor = Divisor(*product);
   double value = 0;  // what the product's value moves by
   if (tran_.kind == '5') {
@@ -408,23 +441,43 @@ bool CInventoryPost::PriceAndMove(TagProduct* product, double* moved) {
   }
   *moved = value;
   product->valueOnHand = NumRound(product->valueOnHand + value, 2);
-  product->quantityOnHand += tran_.quantity;
+  product->quantityOnHand = posting::StockQuantity(product->quantityOnHand + tran_.quantity);
   posting::SetAverageCost(product);
+  if (const Step s = Beyond(records::kFileInventoryTransactions, &tran_, sizeof tran_, "the adjustment");
+      s != Step::kGoOn)
+    return s;
+  if (const Step s = Beyond(records::kFileProducts, product, sizeof *product,
+                            "product " + ShownText(product->number));
+      s != Step::kGoOn)
+    return s;
   const int status = BtrvWriteOp(kOpUpdate, products_, nullptr, product, sizeof *product);
-  if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileProducts);
-  return true;
+  if (status != kStatusOk) return Stop(status, kOpUpdate, records::kFileProducts);
+  return Step::kGoOn;
 }
 
 // The transaction's two lines in its period's "IA" transaction, each posted
 // into its account; the header is made with the period's first transaction
-// and its amount (what the period's stock-ins added) kept current.
-bool CInventoryPost::PostLines(double value) {
+// and its amount (what the period's stock-ins added) kept current.  What
+// the two lines leave in their accounts, the header's amount and each
+// merged line are asked about before they are stored.
+CInventoryPost::Step CInventoryPost::PostLines(double value) {
   PeriodTransaction& t = periods_[period_.endDate];
   TagGLHeader& h = t.header;
   // The inventory account moves as the product's value did, so that the
   // two always agree (a stock-out entered with a positive quantity too).
   const bool stockIn = value > 0 || (value == 0 && StocksIn());
   const double amount = value < 0 ? -value : value;
+  const std::string account = ShownText(tran_.glAccount);
+  std::vector<GLLine> lines(2);
+  records::SetText(lines[0].account, inventory_);
+  lines[0].side = stockIn ? 'D' : 'C';
+  records::SetText(lines[1].account, account);
+  lines[1].side = stockIn ? 'C' : 'D';
+  lines[0].amount = lines[1].amount = amount;
+  std::string what;
+  double figure = 0;
+  if (posting::AccountFigureBeyondBound(accounts_, period_.entryIndex, lines, &work_, &what, &figure))
+    return AskBeyond(what, figure);
   if (!t.written) {
     h = TagGLHeader{};
     records::SetPadded(h.journalCode, kJournal);
@@ -436,29 +489,33 @@ bool CInventoryPost::PostLines(double value) {
     h.sourceFlag = 'N';
     h.checkFlag = 'N';
     h.amount = stockIn ? amount : 0;
+    if (const Step s = Beyond(records::kFileGLHeaders, &h, sizeof h, "its period's IA transaction"); s != Step::kGoOn)
+      return s;
     if (GLTranHeaderCreate(sequences_, &h, h.transactionNumber, &work_) != kStatusOk ||
         GLTranDetailCreate(headers_, &h, &work_) != kStatusOk)
-      return FailWork();
+      return StopWork();
   } else if (stockIn) {
     h.amount = NumRound(h.amount + amount, 2);
+    if (!records::IsSoundAmount(h.amount))
+      return AskBeyond("the amount of IA transaction " + ShownText(h.transactionNumber), h.amount);
     char key[255] = {};
     std::memcpy(key, h.journalCode, sizeof h.journalCode);
     std::memcpy(key + sizeof h.journalCode, h.transactionNumber, sizeof h.transactionNumber);
     TagGLHeader stored{};
     int status = BtrvGetOp(kOpGetEqual, headers_, key, &stored, sizeof stored);
-    if (status != kStatusOk) return Fail(status, kOpGetEqual, records::kFileGLHeaders);
+    if (status != kStatusOk) return Stop(status, kOpGetEqual, records::kFileGLHeaders);
     stored.amount = h.amount;
     status = BtrvWriteOp(kOpUpdate, headers_, nullptr, &stored, sizeof stored);
-    if (status != kStatusOk) return Fail(status, kOpUpdate, records::kFileGLHeaders);
+    if (status != kStatusOk) return Stop(status, kOpUpdate, records::kFileGLHeaders);
   }
   // The header is on file from here on, in this unit.
   t.written = true;
-  const std::string account = ShownText(tran_.glAccount);
-  if (!PostLine(t, inventory_, stockIn ? 'D' : 'C', amount)) return false;
+  if (const Step s = PostLine(t, inventory_, stockIn ? 'D' : 'C', amount); s != Step::kGoOn) return s;
   return PostLine(t, account, stockIn ? 'C' : 'D', amount);
 }
 
-bool CInventoryPost::PostLine(PeriodTransaction& t, const std::string& account, char side, double amount) {
+CInventoryPost::Step CInventoryPost::PostLine(PeriodTransaction& t, const std::string& account, char side,
+                                              double amount) {
   GLLine line{};
   std::memcpy(line.journalCode, t.header.journalCode, sizeof line.journalCode);
   std::memcpy(line.transactionNumber, t.header.transactionNumber, sizeof line.transactionNumber);
@@ -468,12 +525,25 @@ bool CInventoryPost::PostLine(PeriodTransaction& t, const std::string& account, 
   line.amount = amount;
   line.date = t.header.date;
   const GLLine booked = line;  // PostGLLine hands back the merged line
-  if (PostGLLine(1, lines_, &t.debitLine, &t.creditLine, &line, &work_) != kStatusOk) return FailWork();
-  if (PostGLLineToAccount(accounts_, &booked, &period_, &work_) != kStatusOk) return FailWork();
+  if (PostGLLine(1, lines_, &t.debitLine, &t.creditLine, &line, &work_) != kStatusOk) return StopWork();
+  // The period's line of the account took this transaction's share.
+  if (!records::IsSoundAmount(line.amount))
+    return AskBeyond("the IA line of account " + account, line.amount);
+  if (PostGLLineToAccount(accounts_, &booked, &period_, &work_) != kStatusOk) return StopWork();
   // What the summary shows: the lines as the "IA" transactions hold them.
   double& total = side == 'D' ? debits_ : credits_;
   total = NumRound(total + NumRound(amount, 2), 2);
-  return true;
+  return Step::kGoOn;
+}
+
+// A record the transaction is about to store (`whose` names it): a figure
+// of it the books cannot hold is asked about, Skip or Stop.
+CInventoryPost::Step CInventoryPost::Beyond(int fileNo, const void* record, std::size_t size,
+                                            const std::string& whose) {
+  std::string what;
+  double value = 0;
+  if (!posting::UnsoundFigureOf(fileNo, record, size, whose, &what, &value)) return Step::kGoOn;
+  return AskBeyond(what, value);
 }
 
 // F10: the posting run.  Returns 1 (the screen is left), or 0x20 when the

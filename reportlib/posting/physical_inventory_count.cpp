@@ -19,7 +19,9 @@
 // Quantities are doubles from the record to the screen and back, read and
 // shown in the product's measure (whole units and a fraction of the unit
 // divisor, "2 6/12"); a new total is the sum of what was on file and what was
-// added, never a figure read back from the screen.
+// added, never a figure read back from the screen.  A total the books cannot
+// hold (records/amounts.h), or one whose difference from the stock on hand
+// the count posting would value beyond that bound, is refused on its field.
 #include "posting/physical_inventory_count.h"
 
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "count_value.h"
 #include "qxabase.h"
 #include "qxabase/form_helpers.h"
 #include "qxabase/messages.h"
@@ -40,6 +43,7 @@
 #include "periodic/periodic_frame.h"
 #include "posting/count_moment.h"
 #include "posting/posting_frame.h"
+#include "records/amounts.h"
 #include "records/dictionary.h"
 #include "records/masters.h"
 #include "records/transactions.h"
@@ -57,6 +61,8 @@ constexpr char kQuantityFormat[] = "%11.4fF";
 constexpr int kMsgEntryRequired = 21;
 constexpr int kMsgUnposted = 193;
 constexpr int kMsgNegativeTotal = 249;
+constexpr int kMsgTotalBeyondBound = 253;  // %1 the total
+constexpr int kMsgValueBeyondBound = 254;  // %1 product, %2 the value of the difference
 constexpr int kMsgCountedAlready = 277;
 constexpr int kMsgNoProduct = 279;
 constexpr int kMsgLookUpNewLine = 281;
@@ -99,6 +105,7 @@ struct Entry {
   double soFar = 0, added = 0;
   int divisor = 1;
   char description[24] = {};
+  TagProduct product{};  // as read when its code was accepted: what the count is valued from
 };
 
 struct CountEntry {
@@ -359,11 +366,27 @@ int CodeExit(Form* line, int) {
   e.exists = status == kStatusOk;
   e.soFar = e.exists ? count.countedQuantity : 0;
   e.divisor = Divisor(product.purchaseUnitFactor);
+  e.product = product;
   std::memcpy(e.description, product.description, sizeof e.description - 1);
   FieldSetText(line, kFieldDescription, posting::ShownText(e.description, sizeof e.description).c_str());
   FieldSetText(line, kFieldSoFar, Quantity(e.divisor, e.soFar).c_str());
   FieldSetText(line, kFieldTotal, Quantity(e.divisor, e.soFar + e.added).c_str());
   return 0x40;
+}
+
+// A count total that the books could not take, told: the total itself
+// beyond the largest figure they hold, or its difference from the stock on
+// hand valued (as the count posting values it) beyond it.  Stored, either
+// would make the count, or the product and ledger it posts into, damaged.
+bool CountBeyondBound(const Entry& e, double total) {
+  if (!records::IsSoundAmount(total)) {
+    MsgShowArgs(kMsgTotalBeyondBound, 0, 0, 1, Quantity(e.divisor, total).c_str(), 0);
+    return true;
+  }
+  const double value = PhysicalCountValue(e.product, total - e.product.quantityOnHand, SysCodeGet(kSysCodeCosting));
+  if (records::IsSoundAmount(value)) return false;
+  MsgShowArgs(kMsgValueBeyondBound, 0, 0, 1, e.code.c_str(), value, 0);
+  return true;
 }
 
 // Field 4: the quantity to add, in the product's measure.
@@ -381,6 +404,7 @@ int AddedExit(Form* line, int) {
     MsgShow(kMsgNegativeTotal, 1);
     return 0x20;
   }
+  if (CountBeyondBound(e, total)) return 0x20;
   e.added = added;
   FieldSetText(line, kFieldTotal, Quantity(e.divisor, total).c_str());
   return 0x40;
@@ -448,6 +472,7 @@ int LeaveRow(PickList* list, void* data, int) {
       op = kOpUpdate;
     }
   }
+  if (status == kStatusOk && CountBeyondBound(e, count.countedQuantity)) return 0x20;
   // Whether the file holds a count yet, before this one is written.
   bool first = false;
   if (status == kStatusOk && op == kOpInsert) {

@@ -166,6 +166,16 @@ namespace {
 
 bool NotPrinted(const PhysicalCount& c) { return c.printedFlag == 'N' || c.printedFlag == 'n' || c.printedFlag == 0; }
 
+// A count below what customers were promised (the committed quantity) would
+// leave less available than nothing.  Such a count stops the run whatever
+// the ledger's check option, before anything is written: the question
+// offers only that, and says so.
+bool BelowCommitted(const PhysicalCount& count, const TagProduct& product, const std::string& code) {
+  if (!(count.countedQuantity < product.secondQuantityOnHand)) return false;
+  MsgShowArgs(kMsgBelowCommitted, 264, kButtonsStop, 1, code.c_str(), 0);
+  return true;
+}
+
 
 class PhysicalInventoryRun {
  public:
@@ -288,12 +298,7 @@ bool PhysicalInventoryRun::CheckPass() {
       if (MsgShowArgs(kMsgNoStock, 262, kButtonsStopSkip, 1, code.c_str(), 0) == kPostStop) return false;
       continue;
     }
-    // Such a count stops the run whatever the answer: the question offers
-    // only that, and says so.
-    if (count_.countedQuantity < product_.secondQuantityOnHand) {
-      MsgShowArgs(kMsgBelowCommitted, 264, kButtonsStop, 1, code.c_str(), 0);
-      return false;
-    }
+    if (BelowCommitted(count_, product_, code)) return false;
     if (PerProduct()) {
       std::string account;
       const int read = ReadProductAccount(&account);
@@ -398,6 +403,7 @@ bool PhysicalInventoryRun::PostCount() {
     MsgShowArgs(kMsgNoStock, 262, kButtonsStopOnly, 1, code.c_str(), 0);
     return false;
   }
+  if (BelowCommitted(count_, product_, code)) return false;
   ++counted_;
   const double onHand = product_.quantityOnHand, counted = count_.countedQuantity;
   if (NumEqual(onHand, counted)) return true;

@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "qxabase.h"
+#include "qxabase/account_figures.h"
 #include "qxabase/commands.h"
 #include "qxabase/posting.h"
 #include "ravadodo.h"
+#include "records/amounts.h"
+#include "records/dictionary.h"
 
 namespace posting {
 namespace {
@@ -20,7 +24,8 @@ constexpr int kHelpTopic = 344;
 // The delete-after-posting choice: entry 1 No, entry 2 Yes.
 constexpr char kNoYes[] = "\x01No,Yes";
 
-constexpr int kMsgOutOfMemory = 1;  // "... could not be kept in memory. The run is stopped."
+constexpr int kMsgOutOfMemory = 1;
+constexpr int kMsgBeyondBound = 1489;  // %1 kind, %2 transaction, %3 which figure, %4 what it would be  // "... could not be kept in memory. The run is stopped."
 
 // How long a posting waits for files that another program holds before it
 // gives up on them: two postings started together (the general-ledger files
@@ -214,11 +219,6 @@ void ShowNothingToPost() {
   MsgShowArgs(kMsgNothingToPost, 0, 0, 1, date, period, from, to, 0);
 }
 
-double StockQuantity(double quantity) {
-  const double rounded = NumRound(quantity, 4);
-  return rounded == 0 ? 0.0 : rounded;  // never -0
-}
-
 double ReleasedCommitment(double committed, double quantity) {
   if (!(quantity > 0)) return committed;
   return committed > quantity ? StockQuantity(committed - quantity) : 0.0;
@@ -231,6 +231,38 @@ void SetAverageCost(records::TagProduct* product) {
   if (NumIsZero(product->quantityOnHand) || product->quantityOnHand < 0 || product->valueOnHand < 0) return;
   const int divisor = product->purchaseUnitFactor < 1 ? 1 : product->purchaseUnitFactor;
   product->averageCost = NumRound(NumDivide(product->valueOnHand, NumDivide(product->quantityOnHand, divisor)), 4);
+}
+
+int AskBeyondBound(int format, const char* kind, const std::string& transaction, const std::string& what,
+                   double value) {
+  return MsgShowArgs(kMsgBeyondBound, format, kButtonsStopSkip, 1, kind, transaction.c_str(), what.c_str(), value,
+                     0) == kPostStop
+             ? kPostStop
+             : kPostSkip;
+}
+
+bool UnsoundFigureOf(int fileNo, const void* record, std::size_t size, const std::string& whose, std::string* what,
+                     double* value) {
+  const records::FileDef* file = records::FindFile(fileNo);
+  records::UnsoundNumber unsound;
+  if (file == nullptr ||
+      !records::FindUnsoundNumber(*file, std::span(static_cast<const std::uint8_t*>(record), size), &unsound))
+    return false;
+  *what = "the " + unsound.field + " of " + whose;
+  *value = unsound.value;
+  return true;
+}
+
+bool AccountFigureBeyondBound(BtrvHandle accounts, int entry, const std::vector<records::GLLine>& lines,
+                              TagPostWork* work, std::string* what, double* value) {
+  AccountFigures figures(accounts, entry);
+  for (const records::GLLine& line : lines)
+    if (figures.Add(line, work) != kStatusOk) return false;
+  const char* which = nullptr;
+  const AccountFigures::Figure* f = figures.FirstBeyondBound(&which, value);
+  if (f == nullptr) return false;
+  *what = std::string("the ") + which + " of account " + f->code;
+  return true;
 }
 
 }  // namespace posting

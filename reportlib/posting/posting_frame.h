@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "entry_date.h"
 #include "qxabase.h"
@@ -20,6 +21,7 @@
 #include "ravadodo.h"
 #include "records/masters.h"
 #include "records/settings.h"
+#include "records/transactions.h"
 
 namespace posting {
 
@@ -175,11 +177,9 @@ std::string ShownText(const char (&field)[N]) {
 
 // --- Products a posting moves ------------------------------------------------------------
 
-// A product's quantity after a posting added to it, kept to the four
-// decimals quantities are entered and shown with, so that sums of fractions
-// (0.3 less 0.1 less 0.2) leave no binary residue: an emptied product holds
-// exactly 0.
-double StockQuantity(double quantity);
+// A product's quantity after a posting added to it, kept to four decimals
+// (PostStockQuantity, qxabase/posting.h).
+inline double StockQuantity(double quantity) { return PostStockQuantity(quantity); }
 
 // A product's committed quantity (offset 346: promised to customers on
 // orders not yet invoiced) after a sale of `quantity` delivered against it:
@@ -198,6 +198,33 @@ inline double PlainZero(double value) { return value == 0 ? 0.0 : value; }
 // value is below zero, keeps its average, so that the next stock-out is
 // still priced at it (never at a negative cost).
 void SetAverageCost(records::TagProduct* product);
+
+// --- Figures the books cannot hold ------------------------------------------------------
+
+// The question a posting asks about a transaction that would leave a figure
+// beyond the largest amount the books hold (records/amounts.h): message
+// 1489, "`kind` transaction `transaction` would take `what` to `value`",
+// Skip or Stop.  Returns kPostStop or kPostSkip.  A posting that asks it
+// keeps nothing of the transaction (its unit is abandoned on either
+// answer): stored, the figure would make its record damaged for every
+// command after it.
+int AskBeyondBound(int format, const char* kind, const std::string& transaction, const std::string& what,
+                   double value);
+
+// The first number of `record` (`size` bytes of a record of file `fileNo`)
+// that the books cannot hold, named for AskBeyondBound ("the valueOnHand of "
+// + `whose`) in *what, with its value.  False when every number is sound,
+// or the file has no layout to look through.
+bool UnsoundFigureOf(int fileNo, const void* record, std::size_t size, const std::string& whose, std::string* what,
+                     double* value);
+
+// What `lines`, posted into their accounts in period entry `entry`, would
+// leave there (AccountFigures): the first balance or period amount beyond
+// the bound, named ("the balance of account 1300") in *what with its value.
+// False when every figure can be held; an account that cannot be read is
+// left for the posting of its line to meet.
+bool AccountFigureBeyondBound(BtrvHandle accounts, int entry, const std::vector<records::GLLine>& lines,
+                              TagPostWork* work, std::string* what, double* value);
 
 // The progress box of a posting run: text `title`, `width` columns, the
 // unit's status lines (`lines`, `size` bytes) labelled `label` (and

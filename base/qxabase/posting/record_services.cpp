@@ -90,6 +90,11 @@ int PostLedgersCheck(int /*mode*/, BtrvHandle accounts, records::GLAccount* acco
   });
 }
 
+double PostStockQuantity(double quantity) {
+  const double rounded = NumRound(quantity, 4);
+  return rounded == 0 ? 0.0 : rounded;  // never -0
+}
+
 int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int /*reserved*/,
                    records::InventoryTransaction* record, TagPostWork* work) {
   return Guarded(work, records::kFileInventoryTransactions, kOpInsert, [&]() -> int {
@@ -114,7 +119,7 @@ int PostAmountLine(BtrvHandle activity, records::TagProduct* product, int /*rese
       return Fail(work, records::kFileInventoryTransactions, kOpInsert, status);
     const bool purchase = record->source == 'M' || record->source == 'R';
     if (purchase && product != nullptr && product->CarriesStock()) {
-      product->quantityOnHand = product->quantityOnHand + record->quantity;
+      product->quantityOnHand = PostStockQuantity(product->quantityOnHand + record->quantity);
       product->valueOnHand = NumRound(product->valueOnHand + record->extendedAmount, 2);
     }
     return kStatusOk;

@@ -669,6 +669,107 @@ TEST_F(AssemblyPostingTest, FractionsAndNoQuantityLeaveSoundCosts) {
   }
 }
 
+// Every product an assembly moves takes the average of what it holds then,
+// a component consumed as much as one given back: 5 tops worth 150.00 give
+// up 2 at a cost of 100.00, and the 3 left are worth 16.6667 each (the next
+// stock-out is priced at that, and leaves nothing of value at no stock).
+TEST_F(AssemblyPostingTest, AComponentMovedTakesTheAverageOfWhatItHolds) {
+  struct Case {
+    const char* name;
+    const char* letter;  // of the header and its line
+    Stock top;
+  };
+  const Case cases[] = {
+      {"consumed", "A", {3, 5, 50.00, 16.6667, 0, DateMake(2025, 1, 15)}},
+      {"given back", "D", {7, 5, 250.00, 35.7143, 0, DateMake(2025, 1, 15)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = Company();
+    fixture::Json line = LegsJson("401", 2, 100.00, c.letter);
+    line["componentCode"] = "TOP";
+    company["files"]["assembly_headers"] = fixture::Json::array({HeaderJson("401", "KIT", "2025-03-10", 1, 100.00, c.letter)});
+    company["files"]["assembly_components"] = fixture::Json::array({line});
+    LoadCompany(company);
+    const std::string t = Post("F10 Enter");
+    EXPECT_NE(std::string::npos, t.find("1 transactions posted.")) << t;
+    ExpectStock({{"TOP", c.top}}, Products());
+  }
+}
+
+// An assembly that would leave a figure beyond what the books hold
+// (9,999,999,999.99) is asked about before that figure is stored: a
+// product's value, the run's summary line of an account, an account's
+// balance.  Skipped, nothing of it stays (the "AS" transaction too, when
+// its unit made it) and the others post; stopped, the run ends with what it
+// posted before.  The inventory account moves with the products either way.
+TEST_F(AssemblyPostingTest, AFigureBeyondTheBoundIsAskedAbout) {
+  using Change = void (*)(fixture::Json&);
+  struct Case {
+    const char* name;
+    Change change;
+    const char* asked;
+    const char* message;
+    int postedWhenSkipped;
+  };
+  const Case cases[] = {
+      // Two tables of one leg each, at 6,000,000,000.00 apiece.
+      {"a product's value", [](fixture::Json& c) {
+         for (const auto& [n, date] : {std::pair{"299", "2025-03-08"}, std::pair{"300", "2025-03-09"}}) {
+           c["files"]["assembly_headers"].push_back(HeaderJson(n, "TABLE", date, 1, 6e9, "A"));
+           c["files"]["assembly_components"].push_back(LegsJson(n, 1, 6e9, "A"));
+         }
+       },
+       "300", "Assembly transaction 300 would take the valueOnHand of product LEG to -11999999900.00", 4},
+      // The table built, then taken apart: every product and account comes
+      // back, but the run's inventory lines would hold twice the figure.
+      {"the run's summary line", [](fixture::Json& c) {
+         c["files"]["assembly_headers"].push_back(HeaderJson("299", "TABLE", "2025-03-08", 1, 6e9, "A"));
+         c["files"]["assembly_components"].push_back(LegsJson("299", 1, 6e9, "A"));
+         c["files"]["assembly_headers"].push_back(HeaderJson("300", "TABLE", "2025-03-09", 1, 6e9, "D"));
+         c["files"]["assembly_components"].push_back(LegsJson("300", 1, 6e9, "D"));
+       },
+       "300", "Assembly transaction 300 would take the AS line of account 1300 to 12000000000.00", 4},
+      // 301's labour (50.00) into the service account; 303's 40.00 still fits.
+      {"an account's balance", [](fixture::Json& c) {
+         for (auto& a : c["files"]["gl_accounts"])
+           if (a["code"] == "4900") a["currentBalance"] = 9999999955.0;
+       },
+       "301", "Assembly transaction 301 would take the balance of account 4900 to 10000000005.00", 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool skip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", stopped"));
+      fixture::Json company = Company();
+      c.change(company);
+      LoadCompany(company);
+      const auto before = Products();
+      const double inventory = Balance("1300");
+      const std::string t = Post(skip ? "F10 Right Enter Enter" : "F10 Enter");
+      const std::string flat = qxtest::Flat(t);
+      EXPECT_NE(std::string::npos, flat.find(c.message)) << t;
+      EXPECT_EQ(std::string::npos, flat.find(c.message, flat.find(c.message) + 1)) << "asked once: " << t;
+      const auto marks = Marks();
+      EXPECT_EQ('N', marks.at(c.asked)) << "left as it was";
+      if (skip) {
+        EXPECT_NE(std::string::npos, t.find(std::to_string(c.postedWhenSkipped) + " transactions posted.")) << t;
+        EXPECT_EQ('Y', marks.at("303"));
+      } else {
+        EXPECT_NE(std::string::npos, t.find("answer: [Stop]")) << t;
+        EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+        EXPECT_EQ('N', marks.at("303"));
+      }
+      double moved = 0;
+      for (const auto& [code, stock] : Products()) moved += stock.value - before.at(code).value;
+      EXPECT_NEAR(inventory + moved, Balance("1300"), 0.001) << "the inventory account moves with the products";
+      for (const Batch& b : Batches()) {
+        EXPECT_EQ('Y', b.posted);
+        EXPECT_NEAR(b.debit, b.credit, 0.001);
+      }
+    }
+  }
+}
+
 // The average cost a posting leaves: value over quantity in purchase units,
 // and the old average kept where that quotient means nothing (a product
 // built or bought back up from a shortfall can hold stock worth less than

@@ -14,6 +14,7 @@
 
 #include "posting_test_support.h"
 #include "qxtest/killed_run.h"
+#include "qxtest/transcript.h"
 
 namespace {
 
@@ -235,6 +236,96 @@ TEST_F(InventoryPostingTest, ASkippedTransactionStaysAsItWas) {
     EXPECT_NEAR(170.00, Products().at("P1").value, 0.001);
     ExpectBooksAgree();
   }
+}
+
+// A transaction that would leave a figure beyond what the books hold
+// (9,999,999,999.99) is asked about as its unit meets it: its own priced
+// amount (with its product's value), an account's balance, or its period's
+// merged "IA" line.  Skipped, nothing of it stays and the others post;
+// stopped, the run ends with what it posted before it.  Either way the
+// inventory account still equals the products' value.
+TEST_F(InventoryPostingTest, AFigureBeyondTheBoundIsAskedAbout) {
+  using Change = void (*)(fixture::Json&);
+  struct Case {
+    const char* name;
+    Change change;  // makes T3 (12 March) the transaction in question
+    const char* message;
+    Stock p1;  // after a run that skipped T3
+  };
+  const Case cases[] = {
+      {"a stock-out priced beyond the bound",
+       [](fixture::Json& c) { c["files"]["inventory_transactions"][3]["quantity"] = -5e9; },
+       "Inventory transaction T3 would take the extendedAmount of the adjustment to -50000000000.00",
+       {17, 20, 170.00, 10.0}},
+      {"an account's balance beyond the bound",
+       [](fixture::Json& c) {
+         c["files"]["gl_accounts"].push_back({{"code", "5300"}, {"name", "Write-offs"}, {"level", "1"}, {"kind", 5},
+                                              {"type", "D"}, {"currentBalance", 9999999995.0}});
+         c["files"]["inventory_transactions"][3]["glAccount"] = "5300";
+       },
+       "Inventory transaction T3 would take the balance of account 5300 to 10000000005.00", {17, 20, 170.00, 10.0}},
+      // Value taken out of P2 and brought back, then out of P1: no product
+      // or account goes beyond, but March's credit line of the inventory
+      // account would.
+      {"the period's merged line beyond the bound",
+       [](fixture::Json& c) {
+         auto& t = c["files"]["inventory_transactions"];
+         t[1].update({{"productCode", "P2"}, {"kind", "8"}, {"quantity", 0}, {"extendedAmount", 6e9}});
+         t[2].update({{"kind", "7"}, {"quantity", 0}, {"extendedAmount", 6e9}});
+         t[3].update({{"kind", "8"}, {"quantity", 0}, {"extendedAmount", 5e9}, {"glAccount", "5200"}});
+       },
+       "Inventory transaction T3 would take the IA line of account 1300 to 11000000000.00", {20, 20, 200.00, 10.0}},
+  };
+  for (const Case& c : cases) {
+    for (const bool skip : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (skip ? ", skipped" : ", stopped"));
+      fixture::Json company = Company();
+      c.change(company);
+      LoadCompany(company);
+      const std::string t = Post(std::string(kPostApril) + (skip ? " Right Enter Enter" : " Enter"));
+      const std::string flat = qxtest::Flat(t);
+      EXPECT_NE(std::string::npos, flat.find(c.message)) << t;
+      EXPECT_EQ(std::string::npos, flat.find(c.message, flat.find(c.message) + 1)) << "asked once: " << t;
+      std::map<std::string, char> marks = kPostedMarks;
+      marks["T3"] = 'N';
+      if (!skip) marks["T4"] = marks["T5"] = 'N';
+      EXPECT_EQ(marks, Marks()) << t;
+      if (skip) {
+        EXPECT_NE(std::string::npos, t.find("3 transactions posted.")) << t;
+        const Stock p1 = Products().at("P1");
+        EXPECT_NEAR(c.p1.quantity, p1.quantity, 0.0001);
+        EXPECT_NEAR(c.p1.value, p1.value, 0.001);
+      } else {
+        EXPECT_NE(std::string::npos, t.find("answer: [Stop]")) << t;
+        EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+      }
+      for (const InventoryTransaction& a : All<InventoryTransaction>(records::kFileInventoryTransactions))
+        if (Trimmed(a.transactionNumber) == "T3") {
+          EXPECT_NEAR(0, a.unitCost, 0.0001) << "left as entered";
+        }
+      ExpectBooksAgree();
+    }
+  }
+}
+
+// Quantities are kept to the four decimals they are entered and shown
+// with: 0.3 on hand less 0.1 and 0.2 leaves exactly nothing, not the
+// binary residue that would keep the product from being purged.
+TEST_F(InventoryPostingTest, StockOutsOfFractionsLeaveNoResidue) {
+  fixture::Json company = Company();
+  company["files"]["products"][0].update({{"quantityOnHand", 0.3}, {"valueOnHand", 3.0}});
+  company["files"]["gl_accounts"][1]["currentBalance"] = 103.0;
+  auto& t = company["files"]["inventory_transactions"];
+  t[1]["quantity"] = -0.1;  // T1
+  t[3]["quantity"] = -0.2;  // T3
+  LoadCompany(company);
+  const std::string out = Post(std::string(kPostApril) + " Enter");
+  EXPECT_NE(std::string::npos, out.find("4 transactions posted.")) << out;
+  const Stock p1 = Products().at("P1");
+  EXPECT_EQ(0.0, p1.quantity);
+  EXPECT_FALSE(std::signbit(p1.quantity)) << "never -0";
+  EXPECT_NEAR(0.00, p1.value, 0.001);
+  ExpectBooksAgree();
 }
 
 TEST_F(InventoryPostingTest, OtherActivityNeitherStopsNorJoinsTheRun) {

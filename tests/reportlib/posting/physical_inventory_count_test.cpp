@@ -99,6 +99,11 @@ TEST_F(CountEntryTest, RefusedEntriesWriteNothing) {
       {"a blank code", "Enter", 21},
       {"not a quantity", "\"BOLT-10\" Enter \"1/2/3\" Enter", 345},
       {"a total below zero", "\"BOLT-10\" Enter \"-6\" Enter", 249},
+      // Beyond the largest figure the books hold: the count itself, or the
+      // value of 4,999,999,995 bolts found at 3.00 each, as posting would
+      // value them.
+      {"a total beyond the bound", "\"BOLT-10\" Enter \"99999999999\" Enter", 253},
+      {"a found quantity valued beyond the bound", "\"BOLT-10\" Enter \"5000000000\" Enter", 254},
       {"a listed count changed", "Up \"X\" Enter", 277},
       {"a look-up on a listed count", "Up F5", 281},
   };

@@ -243,19 +243,25 @@ TEST_F(PhysicalInventoryPostingTest, AProblemFoundByTheChecksPostsNothing) {
 }
 
 // A count below the committed quantity stops the run whatever the answer:
-// the question offers only Stop and says so.
+// the question offers only Stop and says so.  Posted, it would leave less
+// available than nothing, so the rule holds whether or not the ledger
+// checks the counts first.
 TEST_F(PhysicalInventoryPostingTest, ACountBelowTheCommittedQuantityOffersOnlyStop) {
-  fixture::Json company = Company('I');
-  company["files"]["products"][0]["secondQuantityOnHand"] = 9;  // bolts: 8 counted
-  LoadCompany(company);
-  const auto before = Books();
-  const std::string t = Post("F10 Enter");
-  const std::string flat = qxtest::Flat(t);
-  EXPECT_NE(std::string::npos,
-            flat.find("The count of product BOLT-10 is below its committed quantity. The posting stops")) << t;
-  EXPECT_NE(std::string::npos, t.find("buttons: [Stop]\n")) << t;
-  EXPECT_EQ(std::string::npos, t.find("[Continue]")) << t;
-  EXPECT_EQ(before.files, Books().files);
+  for (const char checkFirst : {'Y', 'N'}) {
+    SCOPED_TRACE(checkFirst == 'Y' ? "checked first" : "not checked first");
+    fixture::Json company = Company('I');
+    company["files"]["products"][0]["secondQuantityOnHand"] = 9;  // bolts: 8 counted
+    LoadCompany(company, {{.ledger = kLedgerPhysicalInventory, .checkFirst = checkFirst}});
+    const auto before = Books();
+    const std::string t = Post("F10 Enter");
+    const std::string flat = qxtest::Flat(t);
+    EXPECT_NE(std::string::npos,
+              flat.find("The count of product BOLT-10 is below its committed quantity. The posting stops")) << t;
+    EXPECT_NE(std::string::npos, t.find("buttons: [Stop]\n")) << t;
+    EXPECT_EQ(std::string::npos, t.find("[Continue]")) << t;
+    EXPECT_EQ(std::string::npos, t.find("transactions posted")) << t;
+    EXPECT_EQ(before.files, Books().files);
+  }
 }
 
 // An account the entry books to that is a summary account (postings need a

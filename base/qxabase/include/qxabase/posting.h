@@ -210,6 +210,12 @@ char* GLAccountWithSegment(char* out, const char* account, const char* segment);
 
 // --- Stock activity ---------------------------------------------------------------------
 
+// A product's quantity after a posting added to it, kept to the four
+// decimals quantities are entered and shown with, so that sums of fractions
+// (0.3 less 0.1 less 0.2) leave no binary residue: an emptied product holds
+// exactly 0 (never -0).
+double PostStockQuantity(double quantity);
+
 // Stores the stock activity record (file 62) of a posted line or
 // transaction, built by the caller: it is numbered from the transaction
 // sequence "IT" of file 23 (transactionNumber, right-aligned in ten
