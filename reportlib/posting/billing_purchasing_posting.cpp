@@ -27,8 +27,12 @@
 // or a failed write leaves it exactly as it was; a stop keeps what was posted
 // before it (with its share of the batch transaction, which is written
 // posted and never taken back); a kill leaves the books as after the last
-// completed transaction; a rerun finds the posted ones marked.  A run that posts every transaction of its period moves the
-// pending posting period on (PeriodStep441).
+// completed transaction; a rerun finds the posted ones marked.  A
+// transaction skipped after its G/L lines were written (a figure past the
+// money bound met later) takes its share of the batch transaction back with
+// it: the header if it made it, its lines, its totals.  A run that posts
+// every transaction of its period moves the pending posting period on
+// (PeriodStep441).
 #include "posting/billing_purchasing_posting.h"
 
 #include <cstdio>
@@ -314,10 +318,14 @@ struct Run {
   BiPoLedgerLines ledger;
   std::set<std::string> checkedTaxCodes;  // tax codes whose accounts the check pass found
 
-  TagGLHeader glHeader{};
-  bool glMade = false;
-  int debitCounter = 1, creditCounter = 1000;
-  double debitTotal = 0, creditTotal = 0;
+  // The run's G/L transaction as the transactions posted so far left it
+  // (on line: the totals only, and the transaction in hand's own header).
+  struct GLRun {
+    TagGLHeader header{};
+    bool made = false;
+    int debitCounter = 1, creditCounter = 1000;
+    double debitTotal = 0, creditTotal = 0;
+  } gl;
   std::string tran;  // the transaction number as shown
   std::string partyCode;
 
@@ -407,7 +415,14 @@ struct BiPoSteps : posting::WalkStepsBase {
     return s == Step::kStop ? kPostStop : s == Step::kSkip ? kPostSkip : kPostGoOn;
   }
   posting::WalkStep Post() {
+    // A transaction not posted (skipped, stopped, or a write failed) has its
+    // unit abandoned, and with it the header it may have made (and the
+    // number drawn for it) and its lines: its share of the run's G/L
+    // transaction goes too, so that the next one makes the header anew and
+    // the summary counts only what was committed.
+    const Run::GLRun kept = r.gl;
     const Step s = PostTransaction(r);
+    if (s != Step::kGoOn) r.gl = kept;
     return s == Step::kStop ? posting::WalkStep::kStop
            : s == Step::kSkip ? posting::WalkStep::kSkip
                               : posting::WalkStep::kGoOn;
@@ -417,7 +432,7 @@ struct BiPoSteps : posting::WalkStepsBase {
     if (c.considered == 0)
       posting::ShowNothingToPost();
     else if (c.posted != 0)
-      PostSummary(kMsgSummary, 0, c.posted, r.debitTotal, r.creditTotal);
+      PostSummary(kMsgSummary, 0, c.posted, r.gl.debitTotal, r.gl.creditTotal);
     if (c.posted == c.considered) EndStep(r);
   }
 };
@@ -1079,14 +1094,14 @@ Step Beyond(Run& r, int fileNo, const void* record, std::size_t size, const std:
 // The run's G/L transaction, dated the posting date.  It is written posted:
 // each transaction posts its lines into the accounts as it adds them.
 void BuildBiPoGLHeader(Run& r) {
-  r.glHeader = TagGLHeader{};
-  records::SetPadded(r.glHeader.journalCode, r.l.journal);
-  records::SetText(r.glHeader.reference, r.reference);
-  r.glHeader.date = r.postingDate;
-  r.glHeader.journalPrinted = r.postingDate;
-  r.glHeader.postedFlag = 'Y';
-  r.glHeader.sourceFlag = 'N';
-  r.glHeader.checkFlag = 'N';
+  r.gl.header = TagGLHeader{};
+  records::SetPadded(r.gl.header.journalCode, r.l.journal);
+  records::SetText(r.gl.header.reference, r.reference);
+  r.gl.header.date = r.postingDate;
+  r.gl.header.journalPrinted = r.postingDate;
+  r.gl.header.postedFlag = 'Y';
+  r.gl.header.sourceFlag = 'N';
+  r.gl.header.checkFlag = 'N';
 }
 
 // The transaction named as the messages of the G/L name a transaction: its
@@ -1111,19 +1126,19 @@ Step WriteBiPoGLLines(Run& r) {
     PostOutOfBalance(debit, credit, &named, &r.work);
     return Step::kStop;
   }
-  if (!r.glMade) {
+  if (!r.gl.made) {
     BuildBiPoGLHeader(r);
-    int status = GLTranHeaderCreate(r.sequences, r.glHeader.transactionNumber, &r.glHeader, &r.work);
-    if (status == kStatusOk) status = GLTranDetailCreate(r.glHeaders, &r.glHeader, &r.work);
+    int status = GLTranHeaderCreate(r.sequences, r.gl.header.transactionNumber, &r.gl.header, &r.work);
+    if (status == kStatusOk) status = GLTranDetailCreate(r.glHeaders, &r.gl.header, &r.work);
     if (status != kStatusOk) return RecordError(r.work.status, r.work.operation, r.work.fileNo);
-    r.glMade = true;
+    r.gl.made = true;
   }
   for (GLLine line : lines) {
-    std::memcpy(line.journalCode, r.glHeader.journalCode, sizeof line.journalCode);
-    std::memcpy(line.transactionNumber, r.glHeader.transactionNumber, sizeof line.transactionNumber);
-    line.date = r.glHeader.date;
+    std::memcpy(line.journalCode, r.gl.header.journalCode, sizeof line.journalCode);
+    std::memcpy(line.transactionNumber, r.gl.header.transactionNumber, sizeof line.transactionNumber);
+    line.date = r.gl.header.date;
     const GLLine booked = line;  // PostGLLine hands back the summed line
-    if (PostGLLine(1, r.glLines, &r.debitCounter, &r.creditCounter, &line, &r.work) != kStatusOk)
+    if (PostGLLine(1, r.glLines, &r.gl.debitCounter, &r.gl.creditCounter, &line, &r.work) != kStatusOk)
       return RecordError(r.work.status, r.work.operation, r.work.fileNo);
     // The run's line of the account took this transaction's share: one the
     // books cannot hold is asked about, and the share is taken back with the
@@ -1137,8 +1152,8 @@ Step WriteBiPoGLLines(Run& r) {
       return Step::kStop;
     }
   }
-  r.debitTotal = NumRound(r.debitTotal + debit, 2);
-  r.creditTotal = NumRound(r.creditTotal + credit, 2);
+  r.gl.debitTotal = NumRound(r.gl.debitTotal + debit, 2);
+  r.gl.creditTotal = NumRound(r.gl.creditTotal + credit, 2);
   return Step::kGoOn;
 }
 
@@ -1151,17 +1166,17 @@ Step PostOnLineGL(Run& r) {
   int failed = 0;
   if (!(r.l.purchasing ? gl.UpdateFromPoTran(&r.header) : gl.UpdateFromBiTran(&r.header)))
     failed = kMsgNotPosted;
-  else if (!gl.ReadGLHeader(gl.GetTranKey(), &r.glHeader))
+  else if (!gl.ReadGLHeader(gl.GetTranKey(), &r.gl.header))
     failed = kMsgNotReadBack;
   if (failed != 0) return Answer(r.Ask(failed, 298, nullptr));
   double debit = 0, credit = 0;
-  PostGLBatch(r.glHeaders, r.glLines, r.accounts, &debit, &credit, &r.period, &r.glHeader, &r.work, 0);
+  PostGLBatch(r.glHeaders, r.glLines, r.accounts, &debit, &credit, &r.period, &r.gl.header, &r.work, 0);
   if (r.work.status != kStatusOk) {
-    PostOutOfBalance(debit, credit, &r.glHeader, &r.work);
+    PostOutOfBalance(debit, credit, &r.gl.header, &r.work);
     return Step::kStop;
   }
-  r.debitTotal = NumRound(r.debitTotal + debit, 2);
-  r.creditTotal = NumRound(r.creditTotal + credit, 2);
+  r.gl.debitTotal = NumRound(r.gl.debitTotal + debit, 2);
+  r.gl.creditTotal = NumRound(r.gl.creditTotal + credit, 2);
   return Step::kGoOn;
 }
 

@@ -7,6 +7,10 @@ qxtest/books.h, the property test after every command).
                         [--receivables A,B] [--payables A,B] <dump.json>
 
 Checks that:
+- every G/L line has its header: a header of the line's journal and
+  transaction number (a line whose header is gone, or was never written,
+  is counted by no transaction, and a header made later with that number
+  would take it over);
 - every posted G/L transaction's debits equal its credits (with
   --every-transaction, or `every_transaction`, the unposted ones too: a
   test whose transactions were all written by postings, which leave them for
@@ -42,6 +46,7 @@ DEBIT_KINDS = (1, 5, 7)
 STOCK_TYPES = (1, 3)  # the product types that carry stock
 
 # The names of the invariants, as `problems` reports them.
+HEADED = "G/L line with its header"
 BALANCED = "balanced G/L"
 TRIAL_BALANCE = "trial balance"
 RECEIVABLES = "receivables control"
@@ -76,6 +81,16 @@ def without_comments(files):
     if len(kept) == len(lines):
         return files
     return dict(files, gl_lines=kept)
+
+
+def _headerless(files):
+    # Numbers are stored right-aligned and codes blank-padded: compared trimmed.
+    def key(record):
+        return record["journalCode"].strip(), record["transactionNumber"].strip()
+    headers = {key(h) for h in files.get("gl_headers", [])}
+    lines = collections.Counter(key(line) for line in files.get("gl_lines", []) if key(line) not in headers)
+    return [(HEADED, "G/L %s %s: %d line(s) without a header" % (journal, number, count))
+            for (journal, number), count in sorted(lines.items())]
 
 
 def _unbalanced(files, every_transaction):
@@ -152,7 +167,7 @@ def problems(files, receivables=(), payables=(), figures=None, every_transaction
     compared are added to `figures` when given."""
     figures = [] if figures is None else figures
     balance = _trial_balance(files, figures) if trial_balance else []
-    return _unbalanced(files, every_transaction) + balance + _controls(files, receivables, payables, figures)
+    return _headerless(files) + _unbalanced(files, every_transaction) + balance + _controls(files, receivables, payables, figures)
 
 
 def check(files, receivables=(), payables=(), every_transaction=False, trial_balance=True):

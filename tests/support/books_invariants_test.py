@@ -83,6 +83,19 @@ def comment_in_the_chart(f):
     f["gl_lines"][2]["account"] = "C100"
 
 
+def a_line_without_its_header(f):
+    # Written under the number of a header that was never kept: it balances
+    # nothing and no transaction counts it.
+    f["gl_lines"] += [
+        {"journalCode": "BI", "transactionNumber": "      1001", "account": "1100", "side": "D", "amount": 5.0},
+        {"journalCode": "BI", "transactionNumber": "      1001", "account": "3000", "side": "C", "amount": 5.0}]
+
+
+def a_header_padded_otherwise(f):
+    f["gl_headers"][0]["transactionNumber"] = "         1"
+    f["gl_headers"][0]["journalCode"] = "GJ     "
+
+
 def trial_balance_off(f):
     account(f, "3000")["currentBalance"] += 0.01
 
@@ -140,6 +153,9 @@ CASES = [
      [books_invariants.BALANCED]),
     ("a line on a 'C' account of the chart is no comment", comment_in_the_chart, ((), ()), False,
      [books_invariants.BALANCED]),
+    ("a G/L line whose header is missing, though its lines balance", a_line_without_its_header, ((), ()), False,
+     [books_invariants.HEADED]),
+    ("a header padded otherwise still holds its lines", a_header_padded_otherwise, ((), ()), False, []),
     ("the trial balance a cent off", trial_balance_off, ((), ()), False, [books_invariants.TRIAL_BALANCE]),
     ("a customer booking to its own account", customer_books_to_its_own, ((), ()), False, []),
     ("a customer's own account holding more than the customers owe", customer_own_account_left_empty, ((), ()),
@@ -179,6 +195,8 @@ def test_the_program(failures):
             ("broken", unbalance_posted, [], 1, "G/L GJ 1: debits 40.00, credits 30.00"),
             ("every transaction", unbalance_unposted, ["--every-transaction"], 1,
              "G/L GJ 2: debits 9.00, credits 8.00"),
+            ("a line without its header", a_line_without_its_header, [], 1,
+             "G/L BI 1001: 2 line(s) without a header"),
             ("without the trial balance", trial_balance_off, ["--without-trial-balance"], 0, "invariants hold"),
             ("a receivables account named", an_extra_receivables_account, ["--receivables", "1110"], 0,
              "invariants hold"),

@@ -233,7 +233,7 @@ int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter
           *line = stored;
           return kStatusOk;
         }
-        r.summaryLines.erase(found);
+        SetSummaryLine(summaryKey, std::nullopt);
       }
     }
 
@@ -247,7 +247,7 @@ int PostGLLine(int mode, BtrvHandle lines, int* debitCounter, int* creditCounter
       if (BtrvPosition(kOpGetDirect, lines, place) == kStatusOk) {
         std::uint32_t position = 0;
         std::memcpy(&position, place, 4);
-        r.summaryLines[summaryKey] = position;
+        SetSummaryLine(summaryKey, position);
       }
     }
     return kStatusOk;
@@ -397,8 +397,10 @@ int PostGLTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, const T
     }
     // Summary lines of the transaction are gone with it.
     RunState& r = Run();
-    for (auto it = r.summaryLines.begin(); it != r.summaryLines.end();)
-      it = it->first.transaction == tranKey ? r.summaryLines.erase(it) : std::next(it);
+    std::vector<SummaryLineKey> gone;
+    for (const auto& line : r.summaryLines)
+      if (line.first.transaction == tranKey) gone.push_back(line.first);
+    for (const SummaryLineKey& key : gone) SetSummaryLine(key, std::nullopt);
     if (int st = unit.Commit()) return Fail(work, records::kFileGLHeaders, kOpEndTransaction, st);
     return kStatusOk;
   });

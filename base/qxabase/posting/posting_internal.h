@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +74,11 @@ struct RunState {
   WalkedLines walkedLines;
   CheckedAccounts checkedAccounts;
   std::map<SummaryLineKey, std::uint32_t> summaryLines;  // position of each summary line
+  // What the open unit changed in summaryLines, oldest first: each key with
+  // the place it held before (none: it had none).  An abandoned unit puts
+  // them back, so that the run forgets the lines it wrote and still merges
+  // into the lines of the units committed before it (SetSummaryLine).
+  std::vector<std::pair<SummaryLineKey, std::optional<std::uint32_t>>> summaryUndo;
   // The sequence GLTranHeaderCreate drew a journal's numbers from, for
   // GLTranDetailCreate's retry after a number taken in entry.
   std::map<std::string, BtrvHandle> sequenceOf;  // journal code (7 bytes) -> handle of file 23
@@ -90,6 +96,12 @@ struct RunState {
 };
 
 RunState& Run();
+
+// Sets (`position`) or forgets (none) the place of a summary line, noting
+// what it was while a unit is open so that UnitAbandon can put it back.
+void SetSummaryLine(const SummaryLineKey& key, std::optional<std::uint32_t> position);
+// Forgets every summary line's place, and what the open unit changed.
+void ForgetSummaryLines();
 
 // Opens a unit when none is open.  0, or the status of the begin.
 int UnitBegin();

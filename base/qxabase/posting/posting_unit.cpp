@@ -30,7 +30,7 @@ int TakeGroupFailure() {
   PostingGroup& g = RunGroup();
   const int status = g.failure;
   g.failure = 0;
-  if (status != kStatusOk) Run().summaryLines.clear();
+  if (status != kStatusOk) ForgetSummaryLines();
   return status;
 }
 
@@ -39,6 +39,23 @@ int TakeGroupFailure() {
 RunState& Run() {
   static RunState state;
   return state;
+}
+
+void SetSummaryLine(const SummaryLineKey& key, std::optional<std::uint32_t> position) {
+  RunState& r = Run();
+  const auto found = r.summaryLines.find(key);
+  if (r.unitOpen)
+    r.summaryUndo.emplace_back(key, found == r.summaryLines.end() ? std::nullopt : std::optional(found->second));
+  if (position)
+    r.summaryLines[key] = *position;
+  else if (found != r.summaryLines.end())
+    r.summaryLines.erase(found);
+}
+
+void ForgetSummaryLines() {
+  RunState& r = Run();
+  r.summaryLines.clear();
+  r.summaryUndo.clear();
 }
 
 int UnitBegin() {
@@ -63,6 +80,7 @@ int UnitCommit() {
   RunState& r = Run();
   if (!r.unitOpen) return kStatusOk;
   r.unitOpen = false;
+  r.summaryUndo.clear();
   if (!r.unitOwned) return kStatusOk;
   r.unitOwned = false;
   // After a group was lost the unit is not kept either: the run stops.
@@ -72,7 +90,7 @@ int UnitCommit() {
     // Nothing of the unit may stay open (the commit may have left it so).
     // Aborting after a failure: the first error is the one shown.
     (void)BtrvTransaction(kOpAbortTransaction);
-    r.summaryLines.clear();
+    ForgetSummaryLines();
   }
   return status;
 }
@@ -84,16 +102,25 @@ void UnitAbandon() {
   // Aborting after a failure: the first error is the one shown.
   if (r.unitOwned) (void)BtrvTransaction(kOpAbortTransaction);
   r.unitOwned = false;
-  // Summary lines written in the abandoned unit are gone; the places of the
-  // others are checked before use anyway.
-  r.summaryLines.clear();
+  // The summary lines the abandoned unit wrote are gone and those it merged
+  // into hold what they held before it: the places are put back as they
+  // were, newest change first, so that the next unit merges into the lines
+  // of the committed ones as if this one had never run.  (A place is still
+  // checked before use.)
+  for (auto it = r.summaryUndo.rbegin(); it != r.summaryUndo.rend(); ++it) {
+    if (it->second)
+      r.summaryLines[it->first] = *it->second;
+    else
+      r.summaryLines.erase(it->first);
+  }
+  r.summaryUndo.clear();
 }
 
 int GroupCommit() {
   if (const int status = TakeGroupFailure()) return status;
   if (!RunGroup().on) return kStatusOk;
   const int status = BtrvGroupCommit();
-  if (status != kStatusOk) Run().summaryLines.clear();
+  if (status != kStatusOk) ForgetSummaryLines();
   return status;
 }
 
@@ -272,7 +299,7 @@ void EndRun() {
   r.walked = WalkedHeader{};
   r.walkedLines = WalkedLines{};
   r.checkedAccounts = CheckedAccounts{};
-  r.summaryLines.clear();
+  ForgetSummaryLines();
   r.sequenceOf.clear();
   r.accountAt.clear();
   if (status == kStatusOk) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -868,6 +869,134 @@ TEST_F(BiPoPostingTest, ATransactionThatCannotBePostedAsItStandsIsAskedAbout) {
         }
       ExpectInvariants();
     }
+  }
+}
+
+// The run's "BI" G/L transactions as stored, and what the last run's summary said.
+struct BatchBooks {
+  std::map<std::string, std::pair<double, double>> headers;  // number: debits, credits of its lines
+  std::vector<std::string> headerless;                     // numbers of lines without a header
+  std::set<std::string> repeated;  // a summary line written twice in one transaction: number, account, side, text
+  std::int32_t lastNumber = 0;     // of the journal's sequence
+};
+
+// A transaction skipped after its G/L lines went into the run's
+// transaction (a figure past the money bound met once the lines were
+// written: its customer's statistics, or the run's summed line of an
+// account) takes its share back with its unit: the header if it made it
+// (and the number drawn for it), its lines and its totals.  The others of
+// the run post under one header whose lines balance and equal the summary,
+// their lines summed into one line per account and side as in a run
+// without the skipped one; the data put right, a rerun posts it under a
+// fresh number and leaves the first run's transaction as it was.
+TEST_F(BiPoPostingTest, ATransactionSkippedAfterItsGLLinesTakesItsShareBack) {
+  using Change = void (*)(fixture::Json&);
+  struct Case {
+    const char* name;
+    Change change;        // the invoices 1002 and 1003 beside 1001, and the figure past the bound
+    const char* skipped;  // the invoice asked about
+    const char* message;
+    const char* posted;
+    const char* putRight;  // the customer whose statistic is put right before the rerun, or none
+  };
+  const Case cases[] = {
+      {"the first invoice, which made the run's header, at its customer's statistics",
+       [](fixture::Json& c) {
+         PatchCode(c, "customers", "code", "C1", {{"grossAmounts", {0, 0, 9999999999.00}}});
+         AddInvoice(c, "1002", "C2", {{1, "P1", 1, 10.00}});
+         AddInvoice(c, "1003", "C2", {{4, "  SETUP", 1, 45.00}});
+       },
+       "1001", "of customer C1 to", "2 transactions posted.", "C1"},
+      {"a later invoice at its customer's statistics",
+       [](fixture::Json& c) {
+         PatchCode(c, "customers", "code", "C2", {{"grossAmounts", {0, 0, 9999999999.00}}});
+         AddInvoice(c, "1002", "C2", {{1, "P1", 1, 10.00}, {4, "  SETUP", 1, 45.00}});
+         AddInvoice(c, "1003", "C1", {{1, "P1", 1, 10.00}, {4, "  SETUP", 1, 45.00}});
+       },
+       "1002", "of customer C2 to", "2 transactions posted.", "C2"},
+      {"the last invoice at the run's line of an account",
+       [](fixture::Json& c) {
+         // Room in the accounts for both invoices (C2 owes into an account
+         // of its own), none in one line of the run for the two together.
+         PatchCode(c, "gl_accounts", "code", "4500",
+                   {{"currentBalance", -6000000000.00}, {"periodAmounts", {0, 0, -6000000000.00}}});
+         c["files"]["gl_accounts"].push_back(
+             {{"code", "1110"}, {"name", "Receivables, C2"}, {"level", "1"}, {"kind", 1}, {"type", "D"}});
+         PatchCode(c, "customers", "code", "C2", {{"glAccount", "1110"}});
+         AddInvoice(c, "1002", "C1", {{4, "  SETUP", 1, 5000000000.00}});
+         AddInvoice(c, "1003", "C2", {{4, "  SETUP", 1, 5000000000.00}});
+         AddInvoice(c, "1004", "C1", {{4, "  SETUP", 1, 45.00}}, "2025-03-12");
+       },
+       "1003", "the run's G/L line of account", "3 transactions posted.", nullptr},
+  };
+  // The summary's figures of the last run ("Debits 1.00, credits 1.00.").
+  const auto summary = [](const std::string& t) {
+    const std::size_t at = t.rfind("Debits ");
+    double debits = -1, credits = -1;
+    if (at != std::string::npos) std::sscanf(t.c_str() + at, "Debits %lf, credits %lf.", &debits, &credits);
+    return std::pair{debits, credits};
+  };
+  const auto books = [&] {
+    BatchBooks b;
+    for (const TagGLHeader& h : All<TagGLHeader>(records::kFileGLHeaders))
+      if (records::Trimmed(h.journalCode) == "BI") b.headers[Text(h.transactionNumber)] = {0, 0};
+    std::set<std::string> seen;
+    for (const GLLine& l : All<GLLine>(records::kFileGLLines)) {
+      if (records::Trimmed(l.journalCode) != "BI") continue;
+      const std::string number = Text(l.transactionNumber);
+      const auto h = b.headers.find(number);
+      if (h == b.headers.end()) {
+        b.headerless.push_back(number);
+        continue;
+      }
+      (l.IsDebit() ? h->second.first : h->second.second) += l.amount;
+      const std::string line = number + " " + Text(l.account) + " " + l.side + " " + Text(l.description);
+      if (!seen.insert(line).second) b.repeated.insert(line);
+    }
+    for (auto& [number, sides] : b.headers)
+      sides = {std::round(sides.first * 100) / 100, std::round(sides.second * 100) / 100};
+    for (const records::TranSequence& q : All<records::TranSequence>(records::kFileTranSequences))
+      if (records::Trimmed(q.journalCode) == "BI") b.lastNumber = q.lastNumber;
+    return b;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::Json company = BillingCompany();
+    c.change(company);
+    LoadCompany(company, {{.ledger = kLedgerBilling, .checkFirst = 'N'}});
+    const std::string t = Post(kBilling, "F10 Right Enter Enter");
+    const std::size_t asked = t.find(std::string("transaction ") + c.skipped + " would take the");
+    ASSERT_NE(std::string::npos, asked) << t;
+    EXPECT_NE(std::string::npos, t.find(c.message, asked)) << t;
+    EXPECT_NE(std::string::npos, t.find(c.posted)) << t;
+    const auto marks = Marks(records::kFileBillingHeaders);
+    for (const auto& [number, mark] : marks) EXPECT_EQ(number == c.skipped ? 'N' : 'Y', mark) << number;
+
+    const BatchBooks first = books();
+    EXPECT_EQ(std::vector<std::string>{}, first.headerless) << "G/L lines without their header";
+    EXPECT_EQ(std::set<std::string>{}, first.repeated) << "a summary line written anew";
+    ASSERT_EQ(1u, first.headers.size());
+    const auto& [number, sides] = *first.headers.begin();
+    EXPECT_EQ("701", number);
+    EXPECT_EQ(701, first.lastNumber) << "the number the run's header took, no other";
+    EXPECT_NEAR(sides.first, sides.second, 0.001) << "the header's lines balance";
+    EXPECT_EQ(sides, summary(t)) << "the summary counts the lines written, and only those";
+    ExpectInvariants();
+
+    // Put right, the skipped invoice posts under a number of its own.
+    fixture::Json now = fixture::DumpCompany(Snapshot());
+    if (c.putRight != nullptr) PatchCode(now, "customers", "code", c.putRight, {{"grossAmounts", {0, 0, 1000.00}}});
+    LoadCompany(now);
+    const std::string again = Post(kBilling, "F10 Enter");
+    EXPECT_NE(std::string::npos, again.find("1 transactions posted.")) << again;
+    EXPECT_EQ('Y', Marks(records::kFileBillingHeaders).at(c.skipped));
+    const BatchBooks second = books();
+    EXPECT_EQ(std::vector<std::string>{}, second.headerless);
+    ASSERT_EQ(2u, second.headers.size());
+    EXPECT_EQ(sides, second.headers.at("701")) << "the first run's transaction keeps its lines, no more";
+    EXPECT_EQ(summary(again), second.headers.at("702"));
+    EXPECT_EQ(702, second.lastNumber);
+    ExpectInvariants();
   }
 }
 
