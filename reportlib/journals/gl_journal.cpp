@@ -216,7 +216,8 @@ struct GLJournalRun {
   bool unattended = false;
   const char* texts[kTextCount] = {};
   FileSet files;
-  records::FiscalPeriodInfo period{};  // of the journal date (today until the window changes it)
+  std::int32_t journalDay = 0;         // the journal date: today until the window changes it
+  records::FiscalPeriodInfo period{};  // of the journal date
   TagRepInfo reportSetUp{};            // the run's report settings; each print starts from a copy
   TagRepInfo report{};
   Form form{};
@@ -586,6 +587,14 @@ int PrintGLJournal(GLJournalRun& run) {
   s.listing = p.listingFlag != 0;
   run.codeLine.clear();
   if (!s.listing) {
+    // The journal takes the journal date's period, which must be open: a
+    // day in no period would select every date, and a closed period's
+    // transactions can no longer be posted.
+    if (FiscalPeriodOfDate(kPeriodCheckOpen, run.journalDay, &run.period) != 0) {
+      if (run.unattended) CommandNotDone();
+      FocusField(run, kFieldJournalDate);
+      return 0x80;
+    }
     s.dateFrom = run.period.startDate;
     s.dateTo = run.period.endDate;
     CodeKey(s.codeFrom, "");
@@ -746,6 +755,7 @@ int DateExit(Form* form, int field) {
   if (field != kFieldJournalDate) return 0;
   // The base library says why a date outside an open period is refused.
   if (FiscalPeriodOfDate(kPeriodCheckOpen, DateFromText(text.c_str()), &run->period) != 0) return 0x20;
+  run->journalDay = DateFromText(text.c_str());
   run->params.periodNumber = run->period.period;
   FieldSetText(form, kFieldPeriod, std::to_string(run->period.period).c_str());
   FormRedraw(form);
@@ -912,7 +922,8 @@ int RunGLJournal(const char* parameterText) {
   FormBegin(&run->form);
   if (FileSetOpen(&run->files, records::kFileGLHeaders, records::kFileGLLines, records::kFileGLAccounts) != 0)
     return 0;
-  FiscalPeriodOfDate(kPeriodFillOnly, DateToday(), &run->period);
+  run->journalDay = DateToday();
+  FiscalPeriodOfDate(kPeriodFillOnly, run->journalDay, &run->period);
   if (!SetUpReport(*run)) return 0;
   if (run->unattended) PrintGLJournal(*run);
   else RunSelectionWindow(*run);

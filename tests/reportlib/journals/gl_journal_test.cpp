@@ -337,6 +337,39 @@ TEST_F(GLJournalTest, AnUnattendedRangeErrorIsNotedAndTheRunEnds) {
   EXPECT_EQ(Snapshot().files, before.files);
 }
 
+// The journal takes the journal date's period: a journal date in no period
+// would select every date, and one in a closed period transactions that
+// can no longer be posted.  Either is refused, nothing printed or stamped.
+TEST_F(GLJournalTest, AJournalDateOutsideAnOpenPeriodPrintsAndStampsNothing) {
+  LoadFixture();
+  const fixture::CompanyImage before = Snapshot();
+  const struct {
+    const char* name;
+    std::int32_t today;
+    const char* said;
+  } cases[] = {
+      {"in no period", DateMake(2024, 6, 15), "does not fall within a fiscal period"},
+      {"in a closed period", DateMake(2025, 2, 14), "closed"},
+  };
+  for (const auto& c : cases) {
+    for (const bool unattended : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (unattended ? ", unattended" : ", at the window"));
+      Start(unattended ? "" : "F10 Esc");
+      DateSetToday(c.today);
+      if (unattended) {
+        EXPECT_EQ(RunMenuCommand(("output='" + HtmlPath() + "'").c_str()), 0);
+      } else {
+        EXPECT_EQ(RunGLJournal(nullptr), 0);
+      }
+      const std::string transcript = Finish();
+      EXPECT_NE(transcript.find(c.said), std::string::npos) << transcript;
+      EXPECT_FALSE(fs::exists(HtmlPath()));
+      EXPECT_EQ(PreviewText(transcript), "") << "nothing printed";
+      EXPECT_EQ(Snapshot().files, before.files);
+    }
+  }
+}
+
 struct WindowErrorCase {
   const char* name;
   const char* keys;
