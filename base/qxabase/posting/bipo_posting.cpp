@@ -392,8 +392,27 @@ int PostBiPoTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, BtrvH
     ServiceUnit unit;
     if (int status = unit.Begin(); status != kStatusOk) return Fail(work, 0, kOpBeginTransaction, status);
 
+    const std::int32_t part = header->keyPart;
+    // The header's key (letter, number, third key part) as file 0's key holds it.
+    const auto headerKey = [&](char letter) {
+      std::string key(16, '\0');
+      key[0] = letter;
+      std::memcpy(key.data() + 1, header->transactionNumber, sizeof header->transactionNumber);
+      std::memcpy(key.data() + 12, &part, sizeof part);
+      return key;
+    };
+    // An order keeps its lines under 'I': when an invoice of its number is
+    // on file, those lines are the invoice's, and the order goes alone.
+    bool linesOfAnother = false;
+    if (const char lineLetter = header->LineTypeLetter(headerFileNo); lineLetter != header->typeLetter) {
+      KeyLookup lookup(headers);
+      TagBiPoHeader other{};
+      const int found = lookup.Find(headerKey(lineLetter), &other, sizeof other);
+      if (found != kStatusOk && found != kStatusKeyNotFound) return Fail(work, headerFileNo, kOpGetEqual, found);
+      linesOfAnother = found == kStatusOk;
+    }
     int status = kStatusOk;
-    {
+    if (!linesOfAnother) {
       BiPoLineWalk walk(lines, headerFileNo, *header);
       BiPoLine line{};
       while ((status = walk.Next(&line)) == kStatusOk) {
@@ -403,17 +422,12 @@ int PostBiPoTranRemove(int /*mode*/, BtrvHandle headers, BtrvHandle lines, BtrvH
       }
       if (status != kStatusEndOfFile) return Fail(work, lineFileNo, walk.Op(), status);
     }
-    const std::int32_t part = header->keyPart;
     if (IsWalkedPlace(headers, headerFileNo)) {
       status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     } else {
       KeyLookup lookup(headers);
       TagBiPoHeader stored{};
-      std::string headerKey(16, '\0');
-      headerKey[0] = header->typeLetter;
-      std::memcpy(headerKey.data() + 1, header->transactionNumber, sizeof header->transactionNumber);
-      std::memcpy(headerKey.data() + 12, &part, sizeof part);
-      status = lookup.Find(headerKey, &stored, sizeof stored);
+      status = lookup.Find(headerKey(header->typeLetter), &stored, sizeof stored);
       if (status != kStatusOk) return Fail(work, headerFileNo, kOpGetEqual, status);
       status = BtrvWriteOp(kOpDelete, headers, nullptr, nullptr, 0);
     }

@@ -296,6 +296,43 @@ TEST_F(PurgeFilesTest, WhatCountsAsPostedOrDone) {
   }
 }
 
+// Billing and purchasing keep an order's lines under 'I': while an invoice
+// of the order's number is on file those lines are the invoice's, and a
+// closed order goes alone; without one they go with the order.
+TEST_F(PurgeFilesTest, AClosedOrderTakesTheLinesUnderItsNumberOnlyWhenNoInvoiceHoldsThem) {
+  auto header = [](const char* letter, const char* closed) {
+    return Json{{"typeLetter", letter}, {"transactionNumber", "1"}, {"keyPart", 1}, {"date", "2025-03-10"},
+                {"postedFlag", "N"}, {"closedFlag", closed}};
+  };
+  auto line = [](int sequence) {
+    return Json{{"typeLetter", "I"}, {"transactionNumber", "1"}, {"keyPart", 1}, {"sequence", sequence}};
+  };
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* headers;
+    const char* lines;
+    bool invoice;  // an unposted invoice of the order's number is on file
+  } cases[] = {
+      {"billing, an invoice of its number", R"("B")", "billing_headers", "billing_lines", true},
+      {"billing, no invoice", R"("B")", "billing_headers", "billing_lines", false},
+      {"purchasing, an invoice of its number", R"("U")", "purchasing_headers", "purchasing_lines", true},
+      {"purchasing, no invoice", R"("U")", "purchasing_headers", "purchasing_lines", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFixtureFile(std::string(QX_PERIODIC_FIXTURES) + "/twelve_periods.json");
+    Add(c.headers, header("O", "Y"));
+    if (c.invoice) Add(c.headers, header("I", "N"));
+    Add(c.lines, line(1));
+    Add(c.lines, line(2));
+    const Run run = Purge(std::string(c.keys) + " F10 Enter Esc");
+    EXPECT_EQ(run.messages, std::vector<int>{kMsgComplete}) << run.transcript;
+    EXPECT_EQ(Records(c.headers).size(), c.invoice ? 1u : 0u);
+    EXPECT_EQ(Records(c.lines).size(), c.invoice ? 2u : 0u);
+  }
+}
+
 // The purchase orders of the sample company, stored as its purchasing side
 // stores them: headers and lines under the order's own letter 'O'.  Order
 // 7001 (HARDLINE, two lines) and 7002 (CLEANPRO, ten cases) are dated in
