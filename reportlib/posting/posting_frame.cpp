@@ -24,8 +24,8 @@ constexpr int kHelpTopic = 344;
 // The delete-after-posting choice: entry 1 No, entry 2 Yes.
 constexpr char kNoYes[] = "\x01No,Yes";
 
-constexpr int kMsgOutOfMemory = 1;
-constexpr int kMsgBeyondBound = 1489;  // %1 kind, %2 transaction, %3 which figure, %4 what it would be  // "... could not be kept in memory. The run is stopped."
+constexpr int kMsgOutOfMemory = 1;     // "... could not be kept in memory. The run is stopped."
+constexpr int kMsgBeyondBound = 1489;  // %1 kind, %2 transaction, %3 which figure, %4 what it would be
 
 // How long a posting waits for files that another program holds before it
 // gives up on them: two postings started together (the general-ledger files
