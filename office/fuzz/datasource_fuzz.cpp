@@ -2,7 +2,8 @@
 // may name any file as the data source.
 //
 // Besides the sanitizers' checks, it asserts what the reader promises: every
-// record has one value per field; a refusal names the line; and what was
+// record has one value per field; each field but a blank heading is found
+// by its name; a refusal names the line; and what was
 // read, written back with every field quoted, reads back to the same fields
 // and records.
 #include <cstddef>
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const auto& record : source.records) Check(record.size() == source.fields.size());
-  for (const std::string& field : source.fields) Check(source.FieldIndex(field) >= 0);
+  // Each field is found by its name; a blank heading is named by no field.
+  for (const std::string& field : source.fields) Check((source.FieldIndex(field) >= 0) == !field.empty());
 
   // Every field quoted: any delimiter reads back the same.
   wp::DataSource again;
